@@ -1,0 +1,105 @@
+// The console: the screen, the keyboard and the program's files behind one object.
+#include "console/console.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "console/number_format.h"
+#include "console/program_exit.h"
+
+namespace durnix {
+
+ListingFile::~ListingFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void ListingFile::check() {
+  if (std::ferror(file_) != 0) {
+    throw FatalError(ErrorNumber::deviceIo, "cannot write the listing file " + name_);
+  }
+}
+
+void ListingFile::write(std::string_view item) {
+  std::fwrite(item.data(), 1, item.size(), file_);
+  check();
+}
+
+void ListingFile::writeNumber(double value) { write(plainForm(value)); }
+
+void ListingFile::writeUsing(std::string_view picture, double value) {
+  write(formatPicture(picture, value));
+}
+
+void ListingFile::endLine() {
+  write("\r\n");
+  if (std::fflush(file_) != 0) {
+    throw FatalError(ErrorNumber::deviceIo, "cannot write the listing file " + name_);
+  }
+}
+
+void Console::print(std::string_view text) {
+  screen_.printItem(text);
+  progress();
+}
+
+void Console::printNumber(double value) { print(plainForm(value)); }
+
+void Console::printUsing(std::string_view picture, double value) {
+  print(formatPicture(picture, value));
+}
+
+std::string Console::pollKey() {
+  std::optional<std::string> key = terminal_.waitKey(screen_);
+  if (!key) throw ProgramEnd{0};
+  return *key;
+}
+
+std::string Console::readLine(std::string_view prompt) {
+  print(std::string(prompt) + "? ");
+  std::optional<std::string> line = terminal_.waitLine(screen_);
+  if (!line) throw ProgramEnd{0};
+  screen_.lineBreak();
+  return *line;
+}
+
+double Console::readNumber(std::string_view prompt) { return readNumbers(prompt, 1).front(); }
+
+std::vector<double> Console::readNumbers(std::string_view prompt, size_t count) {
+  return lineNumbers(readLine(prompt), count);
+}
+
+std::string Console::readText(std::string_view prompt) { return lineText(readLine(prompt)); }
+
+DataFileReader Console::openDataFile(const std::string& name) {
+  std::ifstream file(directory_ / name, std::ios::binary);
+  if (!file) {
+    throw FatalError(ErrorNumber::fileNotFound,
+                     "cannot open the data file " + name + ": " + std::strerror(errno));
+  }
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  if (file.bad()) throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + name);
+  return DataFileReader(contents.str());
+}
+
+ListingFile& Console::createListing(const std::string& name) {
+  const std::filesystem::path path = directory_ / name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    throw FatalError(ErrorNumber::fileAccess,
+                     "cannot create the listing file " + name + ": " + std::strerror(errno));
+  }
+  listing_ = std::make_unique<ListingFile>(file, name);
+  return *listing_;
+}
+
+void Console::finish() {
+  if (finished_) return;
+  finished_ = true;
+  listing_.reset();
+  terminal_.finish(screen_);
+}
+
+}  // namespace durnix

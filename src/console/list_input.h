@@ -1,0 +1,46 @@
+// Free-format list input: the items of a typed line or of the command-line data file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace durnix {
+
+// The value of the longest leading part of `item` (after leading blanks) that forms a decimal
+// number, or 0 when there is none. Only plain decimal numbers count, with an optional sign, an
+// optional point and an optional exponent: "inf", "nan" and hexadecimal numbers are not
+// numbers here. A number beyond the single-precision range also reads as 0.
+double leadingNumber(std::string_view item);
+
+// Splits a typed line into items at commas; a text item may be enclosed in double quotes, in
+// which case commas inside it do not split. Leading blanks of each item are removed, and so
+// are trailing blanks of an unquoted item.
+std::vector<std::string> splitItems(std::string_view line);
+
+// The numeric items of a typed line: the first `count` items, each read with leadingNumber;
+// missing items read as 0.
+std::vector<double> lineNumbers(std::string_view line, size_t count);
+
+// The first text item of a typed line ("" for an empty line).
+std::string lineText(std::string_view line);
+
+// Reads the command-line data file item by item: a numeric item ends at a comma, a blank or a
+// line end; a text item ends at a comma or a line end, or is enclosed in double quotes.
+class DataFileReader {
+ public:
+  explicit DataFileReader(std::string contents) : text_(std::move(contents)) {}
+  // Empty when the file ends before the item starts.
+  std::optional<double> nextNumber();
+  std::optional<std::string> nextText();
+
+ private:
+  bool skipToItem();
+  void skipSeparator();
+
+  std::string text_;
+  size_t position_ = 0;
+};
+
+}  // namespace durnix

@@ -1,0 +1,124 @@
+// Geometry of one unit cell: volume, metric tensor and back, reciprocal metric, Cartesian frame.
+#include "geometry/cell_geometry.h"
+
+#include <cmath>
+
+namespace durnix {
+
+float cellVolume(const ProgramState& state, Console& console, double a, double b, double c,
+                 double alpha, double beta, double gamma) {
+  const double d2r = state.degToRad;
+  const float cosAlpha = stored(std::cos(alpha * d2r));
+  const float cosBeta = stored(std::cos(beta * d2r));
+  const float cosGamma = stored(std::cos(gamma * d2r));
+  const double ca = cosAlpha, cb = cosBeta, cg = cosGamma;
+  const float d = stored(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+  if (d < 1e-7f) {
+    console.moveTo(24, 1);
+    console.setColour(20);
+    console.print("IMPOSSIBLE CELL ! (VOLUME IMAGINARY)");
+    return -1.0f;
+  }
+  // The 1e-7 under the root is added for every cell, so a cube of edge 10 gives 1000.00006.
+  return stored(a * b * c * std::sqrt(static_cast<double>(d) + 1e-7));
+}
+
+float cellVolume(const ProgramState& state, Console& console, const CellParameters& cell) {
+  return cellVolume(state, console, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+}
+
+void metricFromCell(ProgramState& state) {
+  const CellParameters& cell = state.workCell;
+  const double d2r = state.degToRad;
+  const double a = cell.a, b = cell.b, c = cell.c;
+  MetricTensor& g = state.metric;
+  g(1, 1) = stored(a * a);
+  g(2, 2) = stored(b * b);
+  g(3, 3) = stored(c * c);
+  g(1, 2) = g(2, 1) = stored(a * b * std::cos(cell.gamma * d2r));
+  g(1, 3) = g(3, 1) = stored(a * c * std::cos(cell.beta * d2r));
+  g(2, 3) = g(3, 2) = stored(b * c * std::cos(cell.alpha * d2r));
+  state.inputMetric = g;
+}
+
+double angleFromCosine(double cosine, double degToRad) {
+  // The constant 1e-36 keeps the quotient finite, so a cosine of exactly 0 gives 90.
+  double angle = std::atan(std::sqrt(1.0 - cosine * cosine) / (cosine + 1e-36)) / degToRad;
+  if (angle < 0) angle += 180.0;
+  return angle;
+}
+
+void cellFromMetric(ProgramState& state) {
+  const MetricTensor& g = state.metric;
+  CellParameters& cell = state.workCell;
+  cell.a = stored(std::sqrt(static_cast<double>(g(1, 1))));
+  cell.b = stored(std::sqrt(static_cast<double>(g(2, 2))));
+  cell.c = stored(std::sqrt(static_cast<double>(g(3, 3))));
+  const double a = cell.a, b = cell.b, c = cell.c;
+  // Each cosine is held as a stored real before the angle is taken from it.
+  const float cosAlpha = stored(g(2, 3) / (b * c));
+  const float cosBeta = stored(g(1, 3) / (a * c));
+  const float cosGamma = stored(g(1, 2) / (a * b));
+  cell.alpha = stored(angleFromCosine(cosAlpha, state.degToRad));
+  cell.beta = stored(angleFromCosine(cosBeta, state.degToRad));
+  cell.gamma = stored(angleFromCosine(cosGamma, state.degToRad));
+}
+
+void computeReciprocalMetric(ProgramState& state) {
+  const MetricTensor& g = state.metric;
+  auto e = [&](int i, int j) { return static_cast<double>(g(i, j)); };
+  const double k11 = e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2);
+  const double k12 = -(e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1));
+  const double k13 = e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1);
+  const double k22 = e(1, 1) * e(3, 3) - e(1, 3) * e(3, 1);
+  const double k23 = -(e(1, 1) * e(3, 2) - e(1, 2) * e(3, 1));
+  const double k33 = e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1);
+  const double det = e(1, 1) * k11 + e(1, 2) * k12 + e(1, 3) * k13;
+  MetricTensor& r = state.reciprocalMetric;
+  r(1, 1) = stored(k11 / det);
+  r(2, 2) = stored(k22 / det);
+  r(3, 3) = stored(k33 / det);
+  r(1, 2) = r(2, 1) = stored(k12 / det);
+  r(1, 3) = r(3, 1) = stored(k13 / det);
+  r(2, 3) = r(3, 2) = stored(k23 / det);
+}
+
+void buildOrthoMatrix(ProgramState& state) {
+  const MetricTensor& r = state.reciprocalMetric;
+  const CellParameters& cell = state.workCell;
+  const double d2r = state.degToRad;
+  const double cosGammaStar =
+      r(1, 2) / std::sqrt(static_cast<double>(r(1, 1)) * static_cast<double>(r(2, 2)));
+  const double sinGammaStar = std::sqrt(1.0 - cosGammaStar * cosGammaStar);
+  const double a = cell.a, b = cell.b, c = cell.c;
+  const double alpha = cell.alpha * d2r, beta = cell.beta * d2r;
+  Matrix3& o = state.orthoMatrix;
+  o = Matrix3{};
+  o(1, 1) = stored(a * std::sin(beta) * sinGammaStar);
+  o(2, 1) = stored(-a * std::sin(beta) * cosGammaStar);
+  o(3, 1) = stored(a * std::cos(beta));
+  o(2, 2) = stored(b * std::sin(alpha));
+  o(3, 2) = stored(b * std::cos(alpha));
+  o(3, 3) = stored(c);
+  auto e = [&](int i, int j) { return static_cast<double>(o(i, j)); };
+  const double v = e(1, 1) * e(2, 2) * e(3, 3);
+  Matrix3& f = state.fracMatrix;
+  f = Matrix3{};
+  f(1, 1) = stored(1.0 / e(1, 1));
+  f(2, 2) = stored(1.0 / e(2, 2));
+  f(3, 3) = stored(1.0 / e(3, 3));
+  f(2, 1) = stored(-e(2, 1) * e(3, 3) / v);
+  f(3, 1) = stored((e(3, 2) * e(2, 1) - e(2, 2) * e(3, 1)) / v);
+  f(3, 2) = stored(-e(1, 1) * e(3, 2) / v);
+}
+
+void rowToCartesian(ProgramState& state, int n) {
+  const LatticeRow& row = state.latticeRows[static_cast<size_t>(n)];
+  const double u = row[0], v = row[1], w = row[2];
+  const Matrix3& o = state.orthoMatrix;
+  state.rowCartesian[0] = stored(u * o(1, 1));
+  state.rowCartesian[1] = stored(u * o(2, 1) + v * o(2, 2));
+  state.rowCartesian[2] = stored(u * o(3, 1) + v * o(3, 2) + w * o(3, 3));
+}
+
+}  // namespace durnix

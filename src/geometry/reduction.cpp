@@ -1,0 +1,170 @@
+// Krivy-Gruber reduction of the metric in hand, accumulating the step matrices.
+//
+// I. Krivy & B. Gruber, Acta Cryst. A32 (1976) 297-298. The metric is first quantised to
+// whole hundredths of A^2, so that every comparison of the algorithm is an exact comparison
+// of whole numbers (exact in single precision below 2^24).
+#include "geometry/reduction.h"
+
+#include <cmath>
+
+#include "console/program_exit.h"
+#include "geometry/transform.h"
+#include "state/numbers.h"
+
+namespace durnix {
+namespace {
+
+float quantised(double value) { return stored(std::nearbyint(value)); }
+
+}  // namespace
+
+void traceReductionStep(const ProgramState& state, Console& console, int step,
+                        const ReductionParameters& p) {
+  if (state.debugMode != 1) return;
+  console.setColour(15);
+  console.printNumber(step);
+  console.nextZone();
+  for (float value : {p.A, p.B, p.C, p.xi, p.eta, p.zeta}) console.printUsing("######", value);
+  console.lineBreak();
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      console.printNumber(state.cellTransform(i, j));
+      if (j < 3) console.nextZone();
+    }
+    console.lineBreak();
+  }
+  console.setColour(4);
+  console.readLine(" Continue");
+}
+
+void reduceCell(ProgramState& state, Console& console) {
+  state.reductionStepCount = 0;
+  MetricTensor& g = state.metric;
+  ReductionParameters p{quantised(100.0 * g(1, 1)),       quantised(100.0 * g(2, 2)),
+                        quantised(100.0 * g(3, 3)),       quantised(g(2, 3) * 2.0 * 100.0),
+                        quantised(g(1, 3) * 2.0 * 100.0), quantised(g(1, 2) * 2.0 * 100.0)};
+  for (float value : {p.A, p.B, p.C, p.xi, p.eta, p.zeta}) {
+    if (!std::isfinite(value)) {
+      throw FatalError(ErrorNumber::arithmeticOverflow, "overflow in the cell reduction");
+    }
+  }
+  auto& A = p.A;
+  auto& B = p.B;
+  auto& C = p.C;
+  auto& xi = p.xi;
+  auto& eta = p.eta;
+  auto& zeta = p.zeta;
+  TransformMatrix* table = state.cellMatrixTable.data();
+  auto trace = [&](int step) { traceReductionStep(state, console, step, p); };
+  auto apply = [&](int step) { applyTableMatrix(state, console, step); };
+
+  while (true) {
+    // Step 1: A <= B, and |xi| <= |eta| when A = B.
+    trace(1);
+    if (A > B || (A == B && std::fabs(xi) > std::fabs(eta))) {
+      std::swap(A, B);
+      std::swap(xi, eta);
+      xi = -xi;
+      eta = -eta;
+      apply(1);
+    }
+    // Step 2: B <= C, and |eta| <= |zeta| when B = C.
+    trace(2);
+    if (B > C || (B == C && std::fabs(eta) > std::fabs(zeta))) {
+      std::swap(B, C);
+      std::swap(eta, zeta);
+      eta = -eta;
+      zeta = -zeta;
+      apply(2);
+      continue;
+    }
+    trace(3);
+    if (static_cast<double>(xi) * eta * zeta > 0) {
+      // Step 3: make xi, eta, zeta all positive.
+      table[3] = Matrix3{};
+      table[3](1, 1) = stored(signOf(xi));
+      table[3](2, 2) = stored(signOf(eta));
+      table[3](3, 3) = stored(signOf(zeta));
+      xi = std::fabs(xi);
+      eta = std::fabs(eta);
+      zeta = std::fabs(zeta);
+      apply(3);
+    } else {
+      // Step 4: make xi, eta, zeta all non-positive, with i.j.k = +1.
+      trace(4);
+      double i = -signOf(xi), j = -signOf(eta), k = -signOf(zeta);
+      if (static_cast<double>(xi) * eta * zeta == 0) {
+        if (xi == 0) i = k * j;
+        if (eta == 0) j = k * i;
+        if (zeta == 0) k = j * i;
+      }
+      table[4] = Matrix3{};
+      table[4](1, 1) = stored(i);
+      table[4](2, 2) = stored(j);
+      table[4](3, 3) = stored(k);
+      xi = -std::fabs(xi);
+      eta = -std::fabs(eta);
+      zeta = -std::fabs(zeta);
+      apply(4);
+    }
+    // Step 5: |xi| <= B.
+    trace(5);
+    if (std::fabs(xi) > B || (xi == B && 2.0 * eta < zeta) || (xi == -B && zeta < 0)) {
+      const double s = signOf(xi);
+      table[5] = Matrix3::identity();
+      table[5](3, 2) = stored(-s);
+      C = stored(static_cast<double>(C) + B - std::fabs(xi));
+      eta = stored(static_cast<double>(eta) - s * zeta);
+      xi = stored(static_cast<double>(xi) - 2.0 * B * s);
+      apply(5);
+      continue;
+    }
+    // Step 6: |eta| <= A.
+    trace(6);
+    if (std::fabs(eta) > A || (eta == A && 2.0 * xi < zeta) || (eta == -A && zeta < 0)) {
+      const double s = signOf(eta);
+      table[6] = Matrix3::identity();
+      table[6](3, 1) = stored(-s);
+      C = stored(static_cast<double>(C) + A - std::fabs(eta));
+      xi = stored(static_cast<double>(xi) - s * zeta);
+      eta = stored(static_cast<double>(eta) - 2.0 * A * s);
+      apply(6);
+      continue;
+    }
+    // Step 7: |zeta| <= A.
+    trace(7);
+    if (std::fabs(zeta) > A || (zeta == A && 2.0 * xi < eta) || (zeta == -A && eta < 0)) {
+      const double s = signOf(zeta);
+      table[7] = Matrix3::identity();
+      table[7](2, 1) = stored(-s);
+      B = stored(static_cast<double>(B) + A - std::fabs(zeta));
+      xi = stored(static_cast<double>(xi) - s * eta);
+      zeta = stored(static_cast<double>(zeta) - 2.0 * A * s);
+      apply(7);
+      continue;
+    }
+    // Step 8: xi + eta + zeta + A + B >= 0.
+    trace(8);
+    const double sum = static_cast<double>(xi) + eta + zeta + A + B;
+    if (sum < 0 || (sum == 0 && 2.0 * (static_cast<double>(eta) + A) + zeta > 0)) {
+      const double c8 = static_cast<double>(A) + B + C + xi + eta + zeta;
+      const double xi8 = 2.0 * B + xi + zeta;
+      const double eta8 = 2.0 * A + eta + zeta;
+      C = stored(c8);
+      xi = stored(xi8);
+      eta = stored(eta8);
+      apply(8);
+      continue;
+    }
+    break;
+  }
+
+  g(1, 1) = stored(A / 100.0);
+  g(2, 2) = stored(B / 100.0);
+  g(3, 3) = stored(C / 100.0);
+  g(1, 2) = g(2, 1) = stored(zeta / 200.0);
+  g(1, 3) = g(3, 1) = stored(eta / 200.0);
+  g(2, 3) = g(3, 2) = stored(xi / 200.0);
+}
+
+}  // namespace durnix
