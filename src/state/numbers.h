@@ -10,9 +10,13 @@ namespace durnix {
 // evaluated in double and pass through this helper at each point where they are stored.
 inline float stored(double value) { return static_cast<float>(value); }
 
-// A real stored into a counter, index or flag rounds to nearest, ties to even.
+// A real stored into a counter, index or flag rounds to nearest, ties to even. A value
+// beyond the 16-bit range is held at the nearest end of the range rather than wrapping.
 inline int16_t storedInt(double value) {
-  return static_cast<int16_t>(std::nearbyint(value));
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= INT16_MIN)) return INT16_MIN;
+  if (rounded > INT16_MAX) return INT16_MAX;
+  return static_cast<int16_t>(rounded);
 }
 
 // -1 for x < 0, +1 otherwise (also for 0).

@@ -1,0 +1,69 @@
+// Line entry with the usual editing keys: keys in, the edited text and its cursor out.
+#include "console/line_editor.h"
+
+#include <algorithm>
+
+namespace durnix {
+
+std::string extendedKey(KeyCode code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+
+LineEditor::LineEditor(int row, int column)
+    : row_(row),
+      column_(column),
+      capacity_(static_cast<size_t>(std::max(Screen::kColumns - column, 0))) {}
+
+bool LineEditor::feed(std::string_view key) {
+  if (done_) return true;
+  if (key == kEnterKey) {
+    cursor_ = text_.size();
+    done_ = true;
+  } else if (key == kBackspaceKey || key == kRubOutKey) {
+    if (cursor_ > 0) text_.erase(--cursor_, 1);
+  } else if (key.size() == 2 && key[0] == '\0') {
+    editExtended(static_cast<KeyCode>(key[1]));
+  } else if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
+    insert(key[0]);
+  }
+  return done_;
+}
+
+void LineEditor::insert(char c) {
+  if (text_.size() >= capacity_) return;
+  text_.insert(cursor_++, 1, c);
+}
+
+void LineEditor::editExtended(KeyCode code) {
+  switch (code) {
+    case KeyCode::left:
+      if (cursor_ > 0) --cursor_;
+      break;
+    case KeyCode::right:
+      if (cursor_ < text_.size()) ++cursor_;
+      break;
+    case KeyCode::home:
+      cursor_ = 0;
+      break;
+    case KeyCode::end:
+      cursor_ = text_.size();
+      break;
+    case KeyCode::del:
+      if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void LineEditor::draw(Screen& screen) {
+  std::string shown = text_;
+  if (drawnLength_ > shown.size()) shown.append(drawnLength_ - shown.size(), ' ');
+  drawnLength_ = text_.size();
+  // The text and its blanks end before column 80, so printing them never breaks the row.
+  screen.moveTo(row_, column_);
+  screen.printItem(shown);
+  screen.moveTo(row_, column_ + static_cast<int>(cursor_));
+}
+
+}  // namespace durnix

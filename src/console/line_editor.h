@@ -1,0 +1,89 @@
+// Line entry with the usual editing keys: keys in, the edited text and its cursor out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace durnix {
+
+// Codes of the two-character key texts (a NUL followed by the code) of function and cursor
+// keys: the classic PC keyboard scan codes.
+enum class KeyCode : unsigned char {
+  ctrlAt = 3,
+  shiftTab = 15,
+  f1 = 59,
+  f2 = 60,
+  f3 = 61,
+  f4 = 62,
+  f5 = 63,
+  f6 = 64,
+  f7 = 65,
+  f8 = 66,
+  f9 = 67,
+  f10 = 68,
+  home = 71,
+  up = 72,
+  pageUp = 73,
+  left = 75,
+  centre = 76,
+  right = 77,
+  end = 79,
+  down = 80,
+  pageDown = 81,
+  insert = 82,
+  del = 83,
+  f11 = 133,
+  f12 = 134,
+};
+
+// The key text of a function or cursor key: a NUL and the key's code.
+std::string extendedKey(KeyCode code);
+
+// Key texts of the ordinary keys that have a meaning of their own.
+inline constexpr std::string_view kEnterKey = "\r";
+inline constexpr std::string_view kEscapeKey = "\x1b";
+inline constexpr std::string_view kBackspaceKey = "\b";
+// The byte that many terminals send for the Backspace key; edits as Backspace.
+inline constexpr std::string_view kRubOutKey = "\x7f";
+
+// Edits one line that starts at a given row and column of the screen. The line stays on that
+// row: it holds at most Screen::kColumns - column characters, so that the cursor after it is
+// still on the row (column 80 at most) and echoing it never breaks or scrolls the screen.
+// Printable characters are inserted at the editing position; Backspace, Delete, Left, Right,
+// Home and End edit as usual; ENTER ends the line and moves the editing position after the
+// text. Every other key is ignored.
+class LineEditor {
+ public:
+  LineEditor(int row, int column);
+
+  // Applies one key; true once the line has been ended by ENTER (later keys are ignored).
+  bool feed(std::string_view key);
+
+  const std::string& text() const { return text_; }
+  // The editing position: the number of characters before it, 0 to text().size().
+  size_t cursor() const { return cursor_; }
+  bool done() const { return done_; }
+  // The longest text that fits on the row from the start column.
+  size_t capacity() const { return capacity_; }
+
+  // Writes the text onto the screen from the start position in the screen's current colour,
+  // blanks the cells that a longer text drawn before left behind, and puts the screen cursor
+  // at the editing position (after the text once the line has ended).
+  void draw(Screen& screen);
+
+ private:
+  void insert(char c);
+  void editExtended(KeyCode code);
+
+  int row_;
+  int column_;
+  size_t capacity_;
+  std::string text_;
+  size_t cursor_ = 0;
+  size_t drawnLength_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace durnix

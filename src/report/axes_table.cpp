@@ -1,0 +1,64 @@
+// The table of the two-fold axes in use, on the screen and in the listing.
+#include "report/axes_table.h"
+
+namespace durnix {
+namespace {
+
+constexpr const char* kTitle = "======  Based on 2-Fold Axes of Reduced Lattice  ======";
+constexpr const char* kColumnGroups = "          AXES       ROWS         PRODUCTS";
+constexpr const char* kColumns = "Nr    D    N   Direct Reciprocal Dot Delta ";
+
+ReportLine columnHeading(const ProgramState& state) {
+  ReportLine line;
+  line.text(9, kColumns);
+  for (int j = 1; j <= state.axisCount; ++j) line.number(9, "####", j);
+  return line;
+}
+
+}  // namespace
+
+ReportLine axisRow(const ProgramState& state, int i) {
+  const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
+  ReportLine line;
+  line.number(9, "#", i);
+  line.number(14, " ###.###", axis[8]);
+  line.number(14, "###", axis[13]);
+  for (int f = 1; f <= 3; ++f) line.number(14, "###", axis[f]);
+  line.text(14, "  ");
+  for (int f = 10; f <= 12; ++f) line.number(14, "###", axis[f]);
+  line.text(14, "  ");
+  line.number(14, " #", axis[9]);
+  line.number(14, " #.##", axis[7]);
+  line.text(14, "  ");
+  for (int j = 1; j <= state.axisCount; ++j) line.number(14, "####", axis[13 + j]);
+  return line;
+}
+
+void printAxesTable(const ProgramState& state, Console& console) {
+  ReportLine title;
+  title.text(15, kTitle)
+      .text(15, "  (CRIT=")
+      .number(15, " ##.#", state.activeCriterion)
+      .text(15, "; Nr=")
+      .number(15, "##", state.axesFound)
+      .text(15, ")");
+  show(console, title);
+  console.lineBreak();
+  show(console, ReportLine().text(9, kColumnGroups).text(9, "        ANGLE WITH THE OTHER AXES"));
+  console.lineBreak();
+  show(console, columnHeading(state));
+  console.lineBreak();
+  for (int i = 1; i <= state.axisCount; ++i) {
+    show(console, axisRow(state, i));
+    console.lineBreak();
+  }
+}
+
+void writeAxesTable(const ProgramState& state, ListingFile& listing) {
+  write(listing, ReportLine().text(15, "    ").text(15, kTitle));
+  write(listing, ReportLine().text(9, kColumnGroups).text(9, "        ANGLES WITH THE OTHER AXES"));
+  write(listing, columnHeading(state).text(9, " "));
+  for (int i = 1; i <= state.axisCount; ++i) write(listing, axisRow(state, i));
+}
+
+}  // namespace durnix

@@ -1,0 +1,69 @@
+// The display of the cell, user matrix and criteria that the next run would use.
+#include "report/current_values.h"
+
+#include "frontend/status_header.h"
+
+namespace durnix {
+
+void showUserStatusHeader(const ProgramState& state, Console& console) {
+  showStatusHeader(console, state.loopLabel, state.axisCriterion, state.experimentalError,
+                   state.loopCellCount, state.determinantLimit, state.hardCopy, state.debugMode);
+}
+
+void showCurrentValues(const ProgramState& state, Console& console) {
+  console.clear();
+  console.setColour(14);
+  console.moveTo(3, 20);
+  console.print("CURRENT LATTICE PARAMETER VALUES");
+  console.lineBreak();
+  console.moveTo(4, 20);
+  console.print("================================");
+  console.lineBreak();
+  const CellParameters& cell = state.inputCell;
+  struct Value {
+    const char* label;
+    float value;
+    const char* picture;
+  };
+  const Value values[] = {{"    A = ", cell.a, "####.###"},     {"    B = ", cell.b, "####.###"},
+                          {"    C = ", cell.c, "####.###"},     {"ALPHA = ", cell.alpha, "#####.##"},
+                          {" BETA = ", cell.beta, "#####.##"}, {"GAMMA = ", cell.gamma, "#####.##"}};
+  int row = 5;
+  for (const Value& v : values) {
+    console.moveTo(row++, 28);
+    console.print(v.label);
+    console.printUsing(v.picture, v.value);
+    console.lineBreak();
+  }
+  console.moveTo(11, 26);
+  console.print("LATTICE =        ");
+  console.print(state.inputLatticeLetter);
+  console.lineBreak();
+  if (state.inputLatticeLetter == "X") {
+    console.moveTo(7, 60);
+    console.print("X-MATRIX");
+    console.lineBreak();
+    console.moveTo(8, 60);
+    console.print("========");
+    console.lineBreak();
+    for (int r = 1; r <= 3; ++r) {
+      console.moveTo(8 + r, 55);
+      for (int c = 1; c <= 3; ++c) console.printUsing("###.##", state.userMatrix(r, c));
+      console.lineBreak();
+    }
+  }
+  console.moveTo(13, 27);
+  console.print("CURRENT CRITERIA");
+  console.lineBreak();
+  console.moveTo(14, 27);
+  console.print("================");
+  console.lineBreak();
+  showUserStatusHeader(state, console);
+  console.moveTo(22, 1);
+  console.setColour(4);
+  console.print("Select D-option to Enter Lattice Parameters (or a blank to use");
+  console.print(" current values)");
+  console.lineBreak();
+}
+
+}  // namespace durnix

@@ -1,0 +1,134 @@
+// Free-format list input: numbers and texts of a typed line and of the data file.
+#include "console/list_input.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace durnix {
+namespace {
+
+TEST(LeadingNumber, TheLongestLeadingPartThatFormsANumber) {
+  struct Case {
+    const char* item;
+    double value;
+  } cases[] = {
+      {"", 0},           {"12", 12},        {"12abc", 12},     {"   7.5", 7.5},
+      {"-3", -3},        {"+4", 4},         {".5", 0.5},       {"-.25x", -0.25},
+      {"5.", 5},         {"1 2", 1},        {"abc", 0},        {".", 0},
+      {"-", 0},          {"+.", 0},         {"1e3", 1000},     {"1.5E-2", 0.015},
+      {"-2.5e+1", -25},  {"2e", 2},         {"2e+", 2},        {"3E-x", 3},
+      {"4e2.5", 400},    {"0.125 ", 0.125}, {"\t6", 6},        {"90.00", 90},
+      // Not decimal numbers: the C library would accept these, list input does not.
+      {"inf", 0},        {"-inf", 0},       {"infinity", 0},   {"nan", 0},
+      {"NaN(1)", 0},     {"0x10", 0},       {"0x1p3", 0},      {"-0x8", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(leadingNumber(c.item), c.value) << '"' << c.item << '"';
+  }
+}
+
+TEST(LineNumbers, ItemsAtCommasMissingItemsReadAsZero) {
+  struct Case {
+    const char* line;
+    size_t count;
+    std::vector<double> numbers;
+  } cases[] = {
+      {"", 1, {0}},
+      {"", 3, {0, 0, 0}},
+      {"1,2,3", 3, {1, 2, 3}},
+      {"1,,3", 3, {1, 0, 3}},
+      {"1", 3, {1, 0, 0}},
+      {" 4 , 5 ,6", 3, {4, 5, 6}},
+      {"1,2,3,4", 2, {1, 2}},
+      {"x,2", 2, {0, 2}},
+      {"12abc,7", 2, {12, 7}},
+      {",", 2, {0, 0}},
+      {"0.5,1e1,-3", 3, {0.5, 10, -3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lineNumbers(c.line, c.count), c.numbers) << '"' << c.line << '"';
+  }
+}
+
+TEST(LineText, FirstItemUnquotedOrQuoted) {
+  struct Case {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"", ""},
+      {"C", "C"},
+      {"   C", "C"},          // leading blanks are not part of the item
+      {"C  ", "C"},           // nor, for an unquoted item, trailing ones
+      {"P,I", "P"},
+      {"\"a,b\"", "a,b"},     // a comma inside quotes does not split
+      {"  \"a,b\",c", "a,b"},
+      {"\" P \"", " P "},     // quotes keep the blanks
+      {"\"\"", ""},
+      {"DURNIX.LIS", "DURNIX.LIS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lineText(c.line), c.text) << '"' << c.line << '"';
+}
+
+TEST(SplitItems, QuotedItemsKeepTheirCommas) {
+  EXPECT_EQ(splitItems("1,\"x,y\",  z  ,"), (std::vector<std::string>{"1", "x,y", "z", ""}));
+}
+
+// Reads the seven items of a data file: six numbers and the lattice symbol.
+struct DataFileItems {
+  std::vector<std::optional<double>> numbers;
+  std::optional<std::string> symbol;
+};
+
+DataFileItems readSevenItems(const std::string& contents) {
+  DataFileReader reader(contents);
+  DataFileItems items;
+  for (int k = 0; k < 6; ++k) items.numbers.push_back(reader.nextNumber());
+  items.symbol = reader.nextText();
+  return items;
+}
+
+TEST(DataFileReader, ReadsSixNumbersAndASymbol) {
+  using Numbers = std::vector<std::optional<double>>;
+  const Numbers cell = {5, 6.5, 7, 90, 91.25, 92};
+  struct Case {
+    const char* name;
+    std::string contents;
+    Numbers numbers;
+    std::optional<std::string> symbol;
+  } cases[] = {
+      {"commas", "5,6.5,7,90,91.25,92,P", cell, "P"},
+      {"blanks between numbers", "5 6.5  7 90 91.25 92 C\n", cell, "C"},
+      {"line ends", "5\n6.5\n7\n90\n91.25\n92\nI\n", cell, "I"},
+      {"CR LF and blanks around commas", "5 , 6.5 ,7,\r\n90,91.25,92,\r\nF\r\n", cell, "F"},
+      {"quoted symbol", "5,6.5,7,90,91.25,92,\"R\"\n", cell, "R"},
+      {"symbol ends at the line end", "5,6.5,7,90,91.25,92,A B\nP\n", cell, "A B"},
+      {"trailing blanks of the symbol", "5,6.5,7,90,91.25,92,B   \n", cell, "B"},
+      {"symbol on the next line", "5,6.5,7,90,91.25,92\n  X\n", cell, "X"},
+      {"empty number item", "5,,7,90,91.25,92,P", {5, 0, 7, 90, 91.25, 92}, "P"},
+      {"text before a number", "5,6.5abc,7,90,91.25,92,P", cell, "P"},
+      {"no symbol", "5,6.5,7,90,91.25,92", cell, std::nullopt},
+      {"no symbol after the last comma", "5,6.5,7,90,91.25,92,\n", cell, std::nullopt},
+      {"ends after three numbers", "5,6.5,7\n", {5, 6.5, 7, std::nullopt, std::nullopt,
+                                                 std::nullopt}, std::nullopt},
+      {"empty file", "", Numbers(6, std::nullopt), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DataFileItems items = readSevenItems(c.contents);
+    EXPECT_EQ(items.numbers, c.numbers);
+    EXPECT_EQ(items.symbol, c.symbol);
+  }
+}
+
+TEST(DataFileReader, QuotedSymbolKeepsCommasAndBlanks) {
+  DataFileReader reader("\" a,b \",1");
+  EXPECT_EQ(reader.nextText(), " a,b ");
+  EXPECT_EQ(reader.nextNumber(), 1.0);
+  EXPECT_EQ(reader.nextNumber(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace durnix
