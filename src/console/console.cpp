@@ -3,8 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "console/number_format.h"
 #include "console/program_exit.h"
@@ -73,15 +71,22 @@ std::vector<double> Console::readNumbers(std::string_view prompt, size_t count) 
 std::string Console::readText(std::string_view prompt) { return lineText(readLine(prompt)); }
 
 DataFileReader Console::openDataFile(const std::string& name) {
-  std::ifstream file(directory_ / name, std::ios::binary);
-  if (!file) {
+  const std::filesystem::path path = directory_ / name;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
     throw FatalError(ErrorNumber::fileNotFound,
                      "cannot open the data file " + name + ": " + std::strerror(errno));
   }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + name);
-  return DataFileReader(contents.str());
+  // Read with the C library so that a failed read (a directory, a device error) shows in
+  // ferror; a C++ stream would report it as an early end of the file.
+  std::string contents;
+  char buffer[4096];
+  size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + name);
+  return DataFileReader(std::move(contents));
 }
 
 ListingFile& Console::createListing(const std::string& name) {

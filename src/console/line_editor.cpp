@@ -5,9 +5,7 @@
 
 namespace durnix {
 
-std::string extendedKey(KeyCode code) {
-  return std::string{'\0', static_cast<char>(code)};
-}
+std::string extendedKey(KeyCode code) { return std::string{'\0', static_cast<char>(code)}; }
 
 LineEditor::LineEditor(int row, int column)
     : row_(row),

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "console/line_editor.h"
@@ -23,9 +22,10 @@ namespace {
 
 // What the fatal-signal handler needs to put the terminal back: the terminal modes saved
 // before the screen was taken over and the bytes that reset the display. A signal handler is
-// given nothing but the signal number, so this record has to be reachable process-wide; it is
-// the only such value in the program. The terminal session fills it before it installs the
-// handlers and empties it after it has removed them; the handler only reads it.
+// given nothing but the signal number, so this record has to be reachable process-wide, the
+// one such value of the terminal (hence one interactive terminal at a time). The terminal
+// session fills it before it installs the handlers and empties it after it has removed them;
+// the handler only reads it.
 struct FatalSignalState {
   termios shellModes{};
   bool haveShellModes = false;
@@ -70,12 +70,14 @@ class FatalSignalGuard {
     FatalSignalState& state = fatalSignalState;
     state = FatalSignalState{};
     state.haveShellModes = tcgetattr(STDIN_FILENO, &state.shellModes) == 0;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = restoreTerminalAndExit;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : kFatalSignals) sigaddset(&action.sa_mask, signalNumber);
     for (size_t i = 0; i < kFatalSignals.size(); ++i) {
       sigaction(kFatalSignals[i], &action, &previous_[i]);
+      // A signal ignored by whoever started the program (nohup) stays ignored.
+      if (previous_[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &previous_[i], nullptr);
     }
   }
   ~FatalSignalGuard() {
@@ -98,8 +100,8 @@ class FatalSignalGuard {
 };
 
 // The screen colours 0..7 in the terminal's colour numbers.
-constexpr std::array<short, 8> kBaseColours = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                               COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> kBaseColours = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                               COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                COLOR_YELLOW, COLOR_WHITE};
 
 }  // namespace
@@ -123,7 +125,7 @@ class NcursesTerminal::Session {
     setUpColours();
   }
   ~Session() {
-    endwin();
+    if (isendwin() == FALSE) endwin();
     delscreen(screen_);
   }
   Session(const Session&) = delete;
@@ -161,43 +163,42 @@ class NcursesTerminal::Session {
 
 namespace {
 
+// Curses' codes of the function and cursor keys and the codes of their key texts.
+struct ExtendedKey {
+  int curses;
+  KeyCode code;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {KEY_F(11), KeyCode::f11},   {KEY_F(12), KeyCode::f12},      {KEY_HOME, KeyCode::home},
+    {KEY_A1, KeyCode::home},     {KEY_UP, KeyCode::up},          {KEY_PPAGE, KeyCode::pageUp},
+    {KEY_A3, KeyCode::pageUp},   {KEY_LEFT, KeyCode::left},      {KEY_B2, KeyCode::centre},
+    {KEY_RIGHT, KeyCode::right}, {KEY_END, KeyCode::end},        {KEY_C1, KeyCode::end},
+    {KEY_DOWN, KeyCode::down},   {KEY_NPAGE, KeyCode::pageDown}, {KEY_C3, KeyCode::pageDown},
+    {KEY_IC, KeyCode::insert},   {KEY_DC, KeyCode::del},         {KEY_BTAB, KeyCode::shiftTab},
+};
+
 // The key text of one key read by curses; empty for events that are not keys.
 std::optional<std::string> keyText(int key) {
-  auto extended = [](KeyCode code) { return std::optional<std::string>(extendedKey(code)); };
   if (key == '\n' || key == '\r' || key == KEY_ENTER) return std::string(kEnterKey);
   if (key == KEY_BACKSPACE || key == 8 || key == 127) return std::string(kBackspaceKey);
-  if (key == 0) return extended(KeyCode::ctrlAt);
+  if (key == 0) return extendedKey(KeyCode::ctrlAt);
   if (key > 0 && key < 256) return std::string(1, static_cast<char>(key));
   if (key >= KEY_F(1) && key <= KEY_F(10)) {
-    return extended(static_cast<KeyCode>(static_cast<int>(KeyCode::f1) + key - KEY_F(1)));
+    return extendedKey(static_cast<KeyCode>(static_cast<int>(KeyCode::f1) + key - KEY_F(1)));
   }
-  switch (key) {
-    case KEY_F(11): return extended(KeyCode::f11);
-    case KEY_F(12): return extended(KeyCode::f12);
-    case KEY_HOME: case KEY_A1: return extended(KeyCode::home);
-    case KEY_UP: return extended(KeyCode::up);
-    case KEY_PPAGE: case KEY_A3: return extended(KeyCode::pageUp);
-    case KEY_LEFT: return extended(KeyCode::left);
-    case KEY_B2: return extended(KeyCode::centre);
-    case KEY_RIGHT: return extended(KeyCode::right);
-    case KEY_END: case KEY_C1: return extended(KeyCode::end);
-    case KEY_DOWN: return extended(KeyCode::down);
-    case KEY_NPAGE: case KEY_C3: return extended(KeyCode::pageDown);
-    case KEY_IC: return extended(KeyCode::insert);
-    case KEY_DC: return extended(KeyCode::del);
-    case KEY_BTAB: return extended(KeyCode::shiftTab);
-    default: return std::nullopt;
+  for (const ExtendedKey& extended : kExtendedKeys) {
+    if (extended.curses == key) return extendedKey(extended.code);
   }
+  return std::nullopt;
 }
 
 bool windowTooSmall() { return LINES < Screen::kRows || COLS < Screen::kColumns; }
 
 void drawTooSmallNotice() {
-  const std::string lines[] = {"The window is too small.",
-                               "Durnix needs 80 columns and 25 rows;",
-                               "this window has " + std::to_string(COLS) + " x " +
-                                   std::to_string(LINES) + ".",
-                               "Please enlarge it."};
+  const std::string lines[] = {
+      "The window is too small.", "Durnix needs 80 columns and 25 rows;",
+      "this window has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+      "Please enlarge it."};
   erase();
   int row = 0;
   for (const std::string& line : lines) {

@@ -17,7 +17,7 @@ namespace durnix {
 //
 // While the object lives, SIGINT, SIGTERM and SIGHUP restore the terminal and end the
 // program with status 128 + the signal number. The terminal is restored by finish() and,
-// at the latest, by the destructor.
+// at the latest, by the destructor. There is one interactive terminal at a time.
 class NcursesTerminal : public Terminal {
  public:
   // Takes over the terminal on standard input and output. Throws FatalError when it cannot.

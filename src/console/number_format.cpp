@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/program_exit.h"
+
 namespace durnix {
 namespace {
 
@@ -17,6 +19,10 @@ struct DecimalDigits {
 
 DecimalDigits decimalDigits(double value) {
   const float single = static_cast<float>(std::fabs(value));
+  // A value beyond the single-precision range cannot have been stored: an arithmetic fault.
+  if (!std::isfinite(single)) {
+    throw FatalError(ErrorNumber::arithmeticOverflow, "overflow: a number out of range");
+  }
   DecimalDigits out;
   if (single == 0.0f) return out;
   char buffer[32];

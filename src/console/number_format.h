@@ -9,6 +9,8 @@ namespace durnix {
 // The plain form: a blank (or a minus sign), up to seven significant digits of the
 // single-precision value without trailing zeros, no 0 before the point, one trailing blank.
 // Magnitudes of 1e7 and above or below 1e-7 use an exponent form such as " 1.5E+07 ".
+// Both forms throw FatalError (arithmetic overflow) for a value that is not a finite
+// single-precision number.
 std::string plainForm(double value);
 
 // Applies a picture such as " ###.###" or "## " to one value: literals before and after the

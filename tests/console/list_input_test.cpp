@@ -15,15 +15,39 @@ TEST(LeadingNumber, TheLongestLeadingPartThatFormsANumber) {
     const char* item;
     double value;
   } cases[] = {
-      {"", 0},           {"12", 12},        {"12abc", 12},     {"   7.5", 7.5},
-      {"-3", -3},        {"+4", 4},         {".5", 0.5},       {"-.25x", -0.25},
-      {"5.", 5},         {"1 2", 1},        {"abc", 0},        {".", 0},
-      {"-", 0},          {"+.", 0},         {"1e3", 1000},     {"1.5E-2", 0.015},
-      {"-2.5e+1", -25},  {"2e", 2},         {"2e+", 2},        {"3E-x", 3},
-      {"4e2.5", 400},    {"0.125 ", 0.125}, {"\t6", 6},        {"90.00", 90},
+      {"", 0},
+      {"12", 12},
+      {"12abc", 12},
+      {"   7.5", 7.5},
+      {"-3", -3},
+      {"+4", 4},
+      {".5", 0.5},
+      {"-.25x", -0.25},
+      {"5.", 5},
+      {"1 2", 1},
+      {"abc", 0},
+      {".", 0},
+      {"-", 0},
+      {"+.", 0},
+      {"1e3", 1000},
+      {"1.5E-2", 0.015},
+      {"-2.5e+1", -25},
+      {"2e", 2},
+      {"2e+", 2},
+      {"3E-x", 3},
+      {"4e2.5", 400},
+      {"0.125 ", 0.125},
+      {"\t6", 6},
+      {"90.00", 90},
       // Not decimal numbers: the C library would accept these, list input does not.
-      {"inf", 0},        {"-inf", 0},       {"infinity", 0},   {"nan", 0},
-      {"NaN(1)", 0},     {"0x10", 0},       {"0x1p3", 0},      {"-0x8", 0},
+      {"inf", 0},
+      {"-inf", 0},
+      {"infinity", 0},
+      {"nan", 0},
+      {"NaN(1)", 0},
+      {"0x10", 0},
+      {"0x1p3", 0},
+      {"-0x8", 0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(leadingNumber(c.item), c.value) << '"' << c.item << '"';
@@ -60,12 +84,12 @@ TEST(LineText, FirstItemUnquotedOrQuoted) {
   } cases[] = {
       {"", ""},
       {"C", "C"},
-      {"   C", "C"},          // leading blanks are not part of the item
-      {"C  ", "C"},           // nor, for an unquoted item, trailing ones
+      {"   C", "C"},  // leading blanks are not part of the item
+      {"C  ", "C"},   // nor, for an unquoted item, trailing ones
       {"P,I", "P"},
-      {"\"a,b\"", "a,b"},     // a comma inside quotes does not split
+      {"\"a,b\"", "a,b"},  // a comma inside quotes does not split
       {"  \"a,b\",c", "a,b"},
-      {"\" P \"", " P "},     // quotes keep the blanks
+      {"\" P \"", " P "},  // quotes keep the blanks
       {"\"\"", ""},
       {"DURNIX.LIS", "DURNIX.LIS"},
   };
@@ -111,8 +135,10 @@ TEST(DataFileReader, ReadsSixNumbersAndASymbol) {
       {"text before a number", "5,6.5abc,7,90,91.25,92,P", cell, "P"},
       {"no symbol", "5,6.5,7,90,91.25,92", cell, std::nullopt},
       {"no symbol after the last comma", "5,6.5,7,90,91.25,92,\n", cell, std::nullopt},
-      {"ends after three numbers", "5,6.5,7\n", {5, 6.5, 7, std::nullopt, std::nullopt,
-                                                 std::nullopt}, std::nullopt},
+      {"ends after three numbers",
+       "5,6.5,7\n",
+       {5, 6.5, 7, std::nullopt, std::nullopt, std::nullopt},
+       std::nullopt},
       {"empty file", "", Numbers(6, std::nullopt), std::nullopt},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/program_exit.h"
+
 namespace durnix {
 namespace {
 
@@ -23,10 +25,10 @@ TEST(PlainForm, ShortDecimalsPrintExactly) {
     double value;
     const char* text;
   } cases[] = {
-      {1, " 1 "},          {-1, "-1 "},          {100, " 100 "},       {120, " 120 "},
-      {1.5, " 1.5 "},      {-0.25, "-.25 "},     {0.001, " .001 "},    {10.5, " 10.5 "},
-      {0.1, " .1 "},       {6.603, " 6.603 "},   {-128.96, "-128.96 "}, {1234567, " 1234567 "},
-      {0.05, " .05 "},     {90, " 90 "},         {2.25, " 2.25 "},     {25.566, " 25.566 "},
+      {1, " 1 "},      {-1, "-1 "},        {100, " 100 "},        {120, " 120 "},
+      {1.5, " 1.5 "},  {-0.25, "-.25 "},   {0.001, " .001 "},     {10.5, " 10.5 "},
+      {0.1, " .1 "},   {6.603, " 6.603 "}, {-128.96, "-128.96 "}, {1234567, " 1234567 "},
+      {0.05, " .05 "}, {90, " 90 "},       {2.25, " 2.25 "},      {25.566, " 25.566 "},
   };
   for (const Case& c : cases) EXPECT_EQ(plainForm(c.value), c.text) << c.value;
 }
@@ -64,14 +66,11 @@ TEST(Picture, ExamplesOfTheScreenRules) {
     double value;
     const char* text;
   } cases[] = {
-      {"##.##", 0.5, " 0.50"},
-      {"##", 123, "%123 "},
-      {" #.##", 0.125, " 0.13"},    // a 5 in the first dropped digit rounds up
-      {"#.##", 0.005, "0.01"},      // rounded on the decimal digits of the stored value
-      {" #.##", 0.004, " 0.00"},
-      {"##.##", -1, "-1.00"},
-      {"###.#", 0.5, "  0.5"},
-      {"###.#", -1, " -1.0"},
+      {"##.##", 0.5, " 0.50"},      {"##", 123, "%123 "},
+      {" #.##", 0.125, " 0.13"},  // a 5 in the first dropped digit rounds up
+      {"#.##", 0.005, "0.01"},    // rounded on the decimal digits of the stored value
+      {" #.##", 0.004, " 0.00"},    {"##.##", -1, "-1.00"},
+      {"###.#", 0.5, "  0.5"},      {"###.#", -1, " -1.0"},
       {" ###.###", 10, "  10.000"},
   };
   for (const Case& c : cases) {
@@ -94,7 +93,7 @@ TEST(Picture, FieldsOfThePictureSet) {
       {"####", 0, "   0"},
       {"###", 90, " 90"},
       {"###", -12, "-12"},
-      {"###", 1.5, "  2"},      // rounded half away from zero
+      {"###", 1.5, "  2"},  // rounded half away from zero
       {"###", -2.5, " -3"},
       {" #", 5, " 5"},
       {"#", 3, "3"},
@@ -122,12 +121,12 @@ TEST(Picture, ValuesThatDoNotFitShowPercentAndThePlainForm) {
     const char* text;
   } cases[] = {
       {"######", 1234567, "%1234567 "},
-      {"###", -123, "%-123 "},       // the minus sign takes a digit position
+      {"###", -123, "%-123 "},  // the minus sign takes a digit position
       {"##.##", -10, "%-10 "},
       {"##.##", 100, "%100 "},
       {"#", -1, "%-1 "},
       {"#", 10, "%10 "},
-      {" #", 12, " %12 "},          // literals stay around the overflow
+      {" #", 12, " %12 "},  // literals stay around the overflow
       {"## ", 100, "%100  "},
       {"###.#", 1234.5, "%1234.5 "},
   };
@@ -150,6 +149,20 @@ TEST(Picture, OverflowOfAVeryLargeValueUsesTheExponentPlainForm) {
   }
   // The volume one below the limit still fits the field.
   EXPECT_EQ(formatPicture(" #######.#", 9999999), " 9999999.0");
+}
+
+TEST(NumberFormat, AValueBeyondTheSinglePrecisionRangeIsAnArithmeticFault) {
+  struct Case {
+    double value;
+  } cases[] = {{1e39}, {-1e39}, {HUGE_VAL}, {std::nan("")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_THROW(plainForm(c.value), FatalError);
+    EXPECT_THROW(formatPicture("###.##", c.value), FatalError);
+  }
+  // The largest single-precision values still print.
+  EXPECT_EQ(plainForm(3.4e38).substr(0, 4), " 3.4");
+  EXPECT_EQ(formatPicture(" #.##", 3.4e38).substr(0, 6), " %3.4E");
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ TEST(ScreenPrint, ItemsMoveToTheNextRowOrBreakAtTheRightEdge) {
       {72, 10, 2, 1, 2, 11},  // would run past column 80: starts the next row
       {80, 1, 1, 80, 2, 1},   // writing into column 80
       {80, 2, 2, 1, 2, 3},
-      {1, 80, 1, 1, 2, 1},    // a whole row
-      {1, 85, 1, 1, 2, 6},    // longer than a row: broken at the right edge
-      {10, 85, 2, 1, 3, 6},   // longer than a row, not at column 1: next row, then broken
+      {1, 80, 1, 1, 2, 1},   // a whole row
+      {1, 85, 1, 1, 2, 6},   // longer than a row: broken at the right edge
+      {10, 85, 2, 1, 3, 6},  // longer than a row, not at column 1: next row, then broken
       {1, 170, 1, 1, 3, 11},
   };
   for (const Case& c : cases) {
@@ -70,7 +70,7 @@ TEST(ScreenPrint, ItemsFollowOneAnotherOnTheRow) {
   screen.printItem(" 52 ");
   screen.printItem("C");
   EXPECT_EQ(screen.trimmedRow(3), "   AB 52 C");
-  EXPECT_EQ(screen.column(), 12);
+  EXPECT_EQ(screen.column(), 11);
 }
 
 TEST(ScreenScroll, LineBreaksOnRows24And25ScrollRows1To24) {
@@ -128,7 +128,8 @@ TEST(ScreenZone, CommaMovesToTheNextPrintZone) {
     int column;
     int endRow, endColumn;
   } cases[] = {
-      {1, 5, 15},   // at a zone start: a whole zone
+      // At a zone start the comma moves a whole zone.
+      {1, 5, 15},
       {2, 5, 15},
       {14, 5, 15},
       {15, 5, 29},
@@ -136,7 +137,8 @@ TEST(ScreenZone, CommaMovesToTheNextPrintZone) {
       {29, 5, 43},
       {43, 5, 57},
       {56, 5, 57},
-      {57, 6, 1},   // the next zone would start at 71: a line break instead
+      // The next zone would start at column 71 or later: a line break instead.
+      {57, 6, 1},
       {60, 6, 1},
       {70, 6, 1},
       {71, 6, 1},
