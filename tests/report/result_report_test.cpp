@@ -1,0 +1,393 @@
+// The result table: cells, stored matrix, transformation block, axes table, notes, colours.
+#include "report/result_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/number_format.h"
+#include "report/report_support.h"
+#include "tables/test_data.h"
+
+namespace durnix::reporttest {
+namespace {
+
+// Columns first..last of a row must all be in one colour.
+struct ColourSpan {
+  int row, first, last, colour;
+};
+
+void expectColours(const Screen& screen, std::initializer_list<ColourSpan> spans) {
+  for (const ColourSpan& span : spans) {
+    EXPECT_EQ(coloursOf(screen, span.row, span.first, span.last),
+              sameColour(span.colour, span.first, span.last))
+        << "row " << span.row << ", columns " << span.first << " to " << span.last;
+  }
+}
+
+// The fields of one printed axis row, read back by their columns.
+struct PrintedAxis {
+  int number = 0;
+  std::string length;
+  int partners = 0;
+  std::array<int, 3> direct{}, reciprocal{};
+  int dot = 0;
+  std::string delta;
+  std::vector<int> angles;
+};
+
+PrintedAxis readAxisRow(const std::string& row, int axisCount) {
+  auto field = [&](size_t column, size_t width) { return row.substr(column - 1, width); };
+  PrintedAxis axis;
+  axis.number = std::stoi(field(1, 1));
+  axis.length = field(2, 8);
+  axis.partners = std::stoi(field(10, 3));
+  for (size_t k = 0; k < 3; ++k) {
+    axis.direct[k] = std::stoi(field(13 + 3 * k, 3));
+    axis.reciprocal[k] = std::stoi(field(24 + 3 * k, 3));
+  }
+  EXPECT_EQ(field(22, 2), "  ");
+  EXPECT_EQ(field(33, 2), "  ");
+  axis.dot = std::stoi(field(35, 2));
+  axis.delta = field(37, 5);
+  EXPECT_EQ(field(42, 2), "  ");
+  for (size_t j = 0; j < static_cast<size_t>(axisCount); ++j) {
+    axis.angles.push_back(std::stoi(field(44 + 4 * j, 4)));
+  }
+  return axis;
+}
+
+std::string fixed(const char* format, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+const Screen* firstResultScreen(const MemoryTerminal& terminal) {
+  for (const Screen& screen : terminal.waits()) {
+    if (screen.rowText(7).rfind(" === Transformation matrix", 0) == 0) return &screen;
+  }
+  return nullptr;
+}
+
+// The blank key at the first menu runs the start-up cell, the primitive cube of edge 10.
+TEST(ResultScreen, PrimitiveCubeOfTheBlankKey) {
+  TemporaryDirectory directory;
+  ProgramRun run({" "}, directory.path());
+  ASSERT_EQ(run.status, 0) << run.errors.str();
+  const Screen* found = firstResultScreen(run.terminal);
+  ASSERT_NE(found, nullptr);
+  const Screen& screen = *found;
+
+  EXPECT_EQ(screenRows(screen, 1, 7), R"(
+             Latt   a       b       c     Alpha   Beta  Gamma    Volume
+Input   Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
+Reduced Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
+Convent Cell  cP  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
+
+ === Transformation matrix: input (a,b,c) to conventional cell (a',b',c') ===
+)");
+  EXPECT_EQ(screenRows(screen, 11, 14), R"(
+======  Based on 2-Fold Axes of Reduced Lattice  ======  (CRIT=  1.0; Nr= 9)
+          AXES       ROWS         PRODUCTS        ANGLE WITH THE OTHER AXES
+Nr    D    N   Direct Reciprocal Dot Delta    1   2   3   4   5   6   7   8   9
+)");
+  // The verdict of a result outside a test run is six blanks, printed in blinking light cyan;
+  // the system name keeps its trailing blanks.
+  EXPECT_EQ(screen.rowText(5),
+            wholeRow("Convent Cell  cP  10.000  10.000  10.000  90.00  90.00  90.00    1000.0"
+                     "      "));
+  expectColours(screen, {
+                            {2, 1, 71, 9},   {3, 1, 15, 9},   {3, 16, 71, 14},  {4, 1, 15, 9},
+                            {4, 16, 71, 14}, {5, 1, 14, 9},   {5, 15, 71, 14},  {5, 72, 77, 27},
+                            {7, 1, 77, 15},  {8, 1, 8, 7},    {8, 9, 23, 14},   {8, 24, 40, 7},
+                            {8, 41, 55, 14}, {8, 56, 65, 7},  {8, 66, 75, 10},  {9, 66, 78, 10},
+                            {10, 1, 8, 7},   {10, 9, 23, 14}, {10, 66, 79, 10}, {12, 1, 76, 15},
+                            {13, 1, 75, 9},  {14, 1, 79, 9},
+                        });
+
+  // Nine axes, rows 15 to 23, each read back and checked against the geometry of the cube:
+  // length 10 times the norm of the row, the same reciprocal row, index product u^2+v^2+w^2,
+  // and angles folded into 90..180 from the printed rows themselves.
+  std::vector<PrintedAxis> axes;
+  for (int r = 15; r <= 23; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    EXPECT_EQ(screen.trimmedRow(r).size(), 79u);
+    expectColours(screen, {{r, 1, 1, 9}, {r, 2, 79, 14}});
+    axes.push_back(readAxisRow(screen.rowText(r), 9));
+  }
+  int fourFold = 0;
+  for (size_t i = 0; i < axes.size(); ++i) {
+    const PrintedAxis& axis = axes[i];
+    SCOPED_TRACE("axis " + std::to_string(i + 1));
+    EXPECT_EQ(axis.number, static_cast<int>(i + 1));
+    const int norm2 = axis.direct[0] * axis.direct[0] + axis.direct[1] * axis.direct[1] +
+                      axis.direct[2] * axis.direct[2];
+    EXPECT_EQ(axis.length, fixed("%8.3f", 10 * std::sqrt(norm2)));
+    EXPECT_EQ(axis.reciprocal, axis.direct);
+    EXPECT_EQ(axis.dot, norm2);
+    EXPECT_EQ(axis.delta, " 0.00");
+    int perpendicular = 0;
+    for (size_t j = 0; j < axes.size(); ++j) {
+      const std::array<int, 3>& u = axis.direct;
+      const std::array<int, 3>& v = axes[j].direct;
+      const double dot = std::abs(u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+      const double lengths = std::sqrt(norm2) * std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      const double acute = std::acos(std::min(1.0, dot / lengths)) * 45 / std::atan(1.0);
+      const int expected = i == j ? 0 : static_cast<int>(std::lround(180 - acute));
+      EXPECT_EQ(axis.angles[j], expected) << "angle to axis " << j + 1;
+      if (expected == 90) ++perpendicular;
+    }
+    EXPECT_EQ(axis.partners, perpendicular);
+    if (norm2 == 1) ++fourFold;
+  }
+  EXPECT_EQ(fourFold, 3);
+
+  // The matrices follow from the axes shown. The reduction leaves the cube with b and c
+  // reversed (rows (1,0,0), (0,-1,0), (0,0,-1)); the cubic setting takes the first three axes
+  // with four perpendicular partners, in list order, as a', b', c' (indices of the reduced
+  // cell) and negates c' when their determinant is not positive. The product is a signed
+  // permutation, whose inverse is its transpose: printed by columns, the coordinate matrix
+  // shows the same rows as the axis matrix.
+  std::array<std::array<int, 3>, 3> setting{};
+  size_t taken = 0;
+  for (const PrintedAxis& axis : axes) {
+    if (axis.partners == 4 && taken < 3) setting[taken++] = axis.direct;
+  }
+  ASSERT_EQ(taken, 3u);
+  const auto& m = setting;
+  const int determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (determinant <= 0) {
+    for (int& index : setting[2]) index = -index;
+  }
+  const int reductionSign[] = {1, -1, -1};
+  auto rowOf = [&](size_t r) {
+    std::string text;
+    for (size_t j = 0; j < 3; ++j) text += fixed("%5.2f", setting[r][j] * reductionSign[j]);
+    return text;
+  };
+  EXPECT_EQ(screen.trimmedRow(8),
+            "(a')   (" + rowOf(0) + ") (a)    (x')   (" + rowOf(0) + ")  (x)    metrically");
+  EXPECT_EQ(screen.rowText(9), wholeRow("(b') = (" + rowOf(1) + ") (b)    (y') = (" + rowOf(1) +
+                                        ")  (y)    cubic        "));
+  EXPECT_EQ(screen.trimmedRow(10),
+            "(c')   (" + rowOf(2) + ") (c)    (z')   (" + rowOf(2) + ")  (z)    FOM: 0.00 Deg.");
+}
+
+// The five/six/seven orthorhombic cell with criterion 2: the axes table of the result.
+TEST(ResultScreen, OrthorhombicCellWithCriterionTwo) {
+  TemporaryDirectory directory;
+  ProgramRun run(concat({{"C", "2", ""}, enterCell({"5", "6", "7", "90", "90", "90"}, "P")}),
+                 directory.path());
+  ASSERT_EQ(run.status, 0) << run.errors.str();
+  const Screen* found = firstResultScreen(run.terminal);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(screenRows(*found, 3, 18),
+            R"(Input   Cell   P   5.000   6.000   7.000  90.00  90.00  90.00     210.0
+Reduced Cell   P   5.000   6.000   7.000  90.00  90.00  90.00     210.0
+Convent Cell  oP   5.000   6.000   7.000  90.00  90.00  90.00     210.0
+
+ === Transformation matrix: input (a,b,c) to conventional cell (a',b',c') ===
+(a')   ( 1.00 0.00 0.00) (a)    (x')   ( 1.00 0.00 0.00)  (x)    metrically
+(b') = ( 0.00 1.00 0.00) (b)    (y') = ( 0.00 1.00 0.00)  (y)    orthorhombic
+(c')   ( 0.00 0.00 1.00) (c)    (z')   ( 0.00 0.00 1.00)  (z)    FOM: 0.00 Deg.
+
+======  Based on 2-Fold Axes of Reduced Lattice  ======  (CRIT=  2.0; Nr= 3)
+          AXES       ROWS         PRODUCTS        ANGLE WITH THE OTHER AXES
+Nr    D    N   Direct Reciprocal Dot Delta    1   2   3
+1   5.000  2  1  0  0    1  0  0   1 0.00     0  90  90
+2   6.000  2  0  1  0    0  1  0   1 0.00    90   0  90
+3   7.000  2  0  0  1    0  0  1   1 0.00    90  90   0
+
+)");
+}
+
+class ResultReport : public ::testing::Test, protected ReportSession {};
+
+// The left matrix is cellTransform by rows, the right one transformInverse by columns; with a
+// matrix that is not symmetric the two orders differ.
+TEST_F(ResultReport, TransformationBlockShowsTheInverseByColumns) {
+  state.cellTransform = matrixOf({-1, 0.5f, 0, 0, 1, 0, 0, 0, 1});
+  state.transformInverse = matrixOf({-1, 0.5f, 0, 0, 1, 0, 0, 0, 1});
+  state.symmetryVerdict = "pseudo    ";
+  state.systemName = "monoclinic  ";
+  state.figureOfMerit = 0.125f;
+  state.systemLetter = "m";
+  state.resultReported = 0;
+  reportResult(state, console);
+  EXPECT_EQ(screenRows(screen(), 1, 13), R"(
+             Latt   a       b       c     Alpha   Beta  Gamma    Volume
+Input   Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
+Reduced Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
+Convent Cell  mP  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
+
+ === Transformation matrix: input (a,b,c) to conventional cell (a',b',c') ===
+(a')   (-1.00 0.50 0.00) (a)    (x')   (-1.00 0.00 0.00)  (x)    pseudo
+(b') = ( 0.00 1.00 0.00) (b)    (y') = ( 0.50 1.00 0.00)  (y)    monoclinic
+(c')   ( 0.00 0.00 1.00) (c)    (z')   ( 0.00 0.00 1.00)  (z)    FOM: 0.13 Deg.
+
+       No 2-Fold Axes in Reduced Cell
+
+)");
+  EXPECT_EQ(screen().rowText(8).substr(65, 10), "pseudo    ");
+  EXPECT_EQ(screen().rowText(9).substr(65, 12), "monoclinic  ");
+  expectColours(screen(), {{8, 66, 75, 10}, {9, 66, 77, 10}});
+  EXPECT_EQ(state.resultReported, 1);
+}
+
+// Row 6 for a cell loop of several matrices: label, position, matrix, determinant class; 75
+// characters, so the transformation heading starts row 7 at column 1.
+TEST_F(ResultReport, StoredMatrixLine) {
+  struct Case {
+    const char* label;
+    int16_t base, index, last, determinantClass;
+    Matrix3 matrix;
+    const char* row6;
+  } cases[] = {
+      {"SUPER", 15, 16, 23, 1, Matrix3::identity(),
+       "SUPER TRANSF: 1 (  1.0  0.0  0.0/  0.0  1.0  0.0/  0.0  0.0  1.0)   DET = 1"},
+      {"SUB  ", 71, 73, 79, 2, matrixOf({0.5f, -1, 0, 0, 1, 0, 0.5f, 0, -0.5f}),
+       "SUB   TRANSF: 2 (  0.5 -1.0  0.0/  0.0  1.0  0.0/  0.5  0.0 -0.5) 1/DET = 2"},
+      {"SUPER", 15, 40, 71, 4, matrixOf({4, 0, 0, 3, 1, 0, 0, 0, 1}),
+       "SUPER TRANSF:25 (  4.0  0.0  0.0/  3.0  1.0  0.0/  0.0  0.0  1.0)   DET = 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row6);
+    state.loopLabel = c.label;
+    state.loopBase = c.base;
+    state.loopIndex = c.index;
+    state.loopLast = c.last;
+    state.determinantClass = c.determinantClass;
+    state.cellMatrixTable[static_cast<size_t>(c.index)] = c.matrix;
+    reportResult(state, console);
+    EXPECT_EQ(screen().rowText(6), wholeRow(c.row6));
+    EXPECT_EQ(screen().trimmedRow(6).size(), 75u);
+    EXPECT_EQ(screen().trimmedRow(7),
+              " === Transformation matrix: input (a,b,c) to conventional cell (a',b',c') ===");
+    EXPECT_EQ(screen().trimmedRow(8).substr(0, 8), "(a')   (");
+    expectColours(screen(), {{6, 1, 13, 9},
+                             {6, 14, 16, 10},
+                             {6, 17, 17, 7},
+                             {6, 18, 32, 10},
+                             {6, 33, 33, 7},
+                             {6, 34, 48, 10},
+                             {6, 49, 49, 7},
+                             {6, 50, 64, 10},
+                             {6, 65, 65, 7},
+                             {6, 66, 74, 9},
+                             {6, 75, 75, 10},
+                             {7, 1, 77, 15}});
+  }
+}
+
+TEST_F(ResultReport, NoStoredMatrixLineForALoopOfOneMatrix) {
+  state.loopLabel = "SUB  ";
+  state.loopBase = 71;
+  state.loopIndex = 72;
+  state.loopLast = 72;
+  reportResult(state, console);
+  EXPECT_EQ(screen().trimmedRow(6), "");
+  EXPECT_EQ(screen().trimmedRow(7),
+            " === Transformation matrix: input (a,b,c) to conventional cell (a',b',c') ===");
+}
+
+TEST_F(ResultReport, UserMatrixLineForLatticeX) {
+  state.inputLatticeLetter = "X";
+  state.userMatrix = TransformMatrix::identity();
+  reportResult(state, console);
+  const std::string row1 =
+      "SPECIAL     X = (  1.00  0.00  0.00 /   0.00  1.00  0.00 /   0.00  0.00  1.00 )";
+  EXPECT_EQ(row1.size(), 79u);
+  EXPECT_EQ(screen().trimmedRow(1), row1);
+  EXPECT_EQ(screen().trimmedRow(2),
+            "             Latt   a       b       c     Alpha   Beta  Gamma    Volume");
+  EXPECT_EQ(screen().trimmedRow(3).substr(0, 17), "Input   Cell   X ");
+  expectColours(screen(), {{1, 1, 13, 14},
+                           {1, 14, 17, 7},
+                           {1, 18, 35, 14},
+                           {1, 36, 38, 7},
+                           {1, 39, 56, 14},
+                           {1, 57, 59, 7},
+                           {1, 60, 77, 14},
+                           {1, 78, 79, 7}});
+}
+
+TEST_F(ResultReport, TestLineAndJudgedVerdict) {
+  state.testNumber = 7;
+  state.testLabel = paddedTestLabel(testRecord(7));
+  state.testVerdict = "  O.K.";
+  reportResult(state, console);
+  ASSERT_EQ(state.testLabel.size(), 64u);
+  EXPECT_EQ(screen().rowText(1), wholeRow("TEST: " + state.testLabel));
+  expectColours(screen(), {{1, 1, 70, 11}, {5, 72, 77, 27}});
+  EXPECT_EQ(screen().trimmedRow(5),
+            "Convent Cell  cP  10.000  10.000  10.000  90.00  90.00  90.00    1000.0  O.K.");
+  EXPECT_EQ(screen().trimmedRow(2),
+            "             Latt   a       b       c     Alpha   Beta  Gamma    Volume");
+}
+
+// The notes of two lattice types, from row 19 below the axes table; no other combination
+// prints one.
+TEST_F(ResultReport, LatticeNotes) {
+  const std::string mI1 = "      Note: an mI lattice may be transformed to standard mC.";
+  const std::string mI2 =
+      "            However here mI has a beta closer to 90 degrees in this case.";
+  const std::string hR = "  Note: Rhombohedral cell in obverse setting on hexagonal axes";
+  struct Case {
+    const char* lattice;
+    const char* system;
+    std::string row19, row20;
+  } cases[] = {
+      {"I", "m", mI1, mI2}, {"R", "h", hR, ""}, {"C", "m", "", ""},
+      {"I", "o", "", ""},   {"P", "h", "", ""}, {"R", "c", "", ""},
+  };
+  setAxis(1, {0, 1, 0}, {0, 1, 0}, 6, 1, 0.2f, 0, {0});
+  state.axisCount = 1;
+  state.axesFound = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + c.lattice);
+    state.latticeText = c.lattice;
+    state.systemLetter = c.system;
+    reportResult(state, console);
+    EXPECT_EQ(screen().trimmedRow(15), "1   6.000  0  0  1  0    0  1  0   1 0.20     0");
+    EXPECT_EQ(screen().trimmedRow(16), "");
+    EXPECT_EQ(screen().trimmedRow(19), c.row19);
+    EXPECT_EQ(screen().trimmedRow(20), c.row20);
+    if (!c.row19.empty()) expectColours(screen(), {{19, 1, static_cast<int>(c.row19.size()), 15}});
+    EXPECT_EQ(screen().trimmedRow(21), "");
+  }
+}
+
+// Without axes in use: the message on row 12, no table and no note.
+TEST_F(ResultReport, NoAxesMessage) {
+  state.axisCount = 0;
+  state.latticeText = "I";
+  state.systemLetter = "m";
+  reportResult(state, console);
+  EXPECT_EQ(screen().rowText(12), wholeRow("       No 2-Fold Axes in Reduced Cell "));
+  expectColours(screen(), {{12, 1, 38, 15}});
+  for (int r = 13; r <= 25; ++r) EXPECT_EQ(screen().trimmedRow(r), "") << "row " << r;
+  EXPECT_EQ(screen().row(), 13);
+  EXPECT_EQ(screen().column(), 1);
+}
+
+// Values that do not fit their pictures: "%" and the plain form, the rest of the line moved.
+TEST_F(ResultReport, ValuesThatDoNotFitThePicture) {
+  state.inputCell.a = 1000;
+  state.inputVolume = 12345678;
+  reportResult(state, console);
+  // The edge takes 7 columns instead of 8, the volume the plain form's width.
+  EXPECT_EQ(screen().rowText(3),
+            wholeRow("Input   Cell   P %1000   10.000  10.000  90.00  90.00  90.00 %" +
+                     plainForm(12345678).substr(1)));
+  EXPECT_EQ(screen().trimmedRow(4),
+            "Reduced Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0");
+}
+
+}  // namespace
+}  // namespace durnix::reporttest
