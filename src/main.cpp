@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/ncurses_terminal.h"
+#include "console/program_exit.h"
 #include "console/scripted_terminal.h"
 #include "driver/program.h"
 
@@ -48,7 +49,13 @@ int main(int argc, char** argv) {
     }
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    std::unique_ptr<durnix::Terminal> terminal = durnix::makeInteractiveTerminal();
+    std::unique_ptr<durnix::Terminal> terminal;
+    try {
+      terminal = durnix::makeInteractiveTerminal();
+    } catch (const durnix::FatalError& error) {
+      std::cerr << "durnix: error " << error.number() << ": " << error.what() << "\n";
+      return durnix::kFatalExitStatus;
+    }
     return durnix::runProgram(commandLine, *terminal, ".", std::cerr);
   }
   durnix::ScriptedTerminal terminal(stdin, stdout);
