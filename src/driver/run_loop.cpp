@@ -49,6 +49,25 @@ TwoFoldAxis& axisAt(ProgramState& state, int j) { return state.axisList[static_c
 
 }  // namespace
 
+void reduceAndSearch(ProgramState& state, Console& console) {
+  state.inputCell = state.workCell;
+  state.inputVolume = state.workVolume;
+  state.inputLatticeLetter = state.latticeLetters[static_cast<size_t>(state.latticeIndex)];
+  buildStartMatrix(state);
+  transformMetric(state);
+  reduceCell(state, console);
+  cellFromMetric(state);
+  state.workVolume = cellVolume(state, console, state.workCell);
+  state.reducedCell = state.workCell;
+  state.reducedVolume = state.workVolume;
+  state.reducedLatticeLetter = state.latticeLetters[1];
+  state.savedTransform = state.cellTransform;
+  computeReciprocalMetric(state);
+  buildOrthoMatrix(state);
+  prepareLatticeRows(state);
+  searchTwoFoldAxes(state, console);
+}
+
 void classifyReducedCell(ProgramState& state, Console& console) {
   if (state.axisCount > kMaxAxesInUse) {
     sortAxes(state, 7);
@@ -113,22 +132,7 @@ bool runCell(ProgramState& state, Console& console) {
       showUserStatusHeader(state, console);
       return false;
     }
-    state.inputCell = state.workCell;
-    state.inputVolume = state.workVolume;
-    state.inputLatticeLetter = state.latticeLetters[static_cast<size_t>(state.latticeIndex)];
-    buildStartMatrix(state);
-    transformMetric(state);
-    reduceCell(state, console);
-    cellFromMetric(state);
-    state.workVolume = cellVolume(state, console, state.workCell);
-    state.reducedCell = state.workCell;
-    state.reducedVolume = state.workVolume;
-    state.reducedLatticeLetter = state.latticeLetters[1];
-    state.savedTransform = state.cellTransform;
-    computeReciprocalMetric(state);
-    buildOrthoMatrix(state);
-    prepareLatticeRows(state);
-    searchTwoFoldAxes(state, console);
+    reduceAndSearch(state, console);
     classifyReducedCell(state, console);
 
     state.loopIndex = static_cast<int16_t>(state.loopIndex + 1);

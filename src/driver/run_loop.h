@@ -17,6 +17,10 @@ namespace durnix {
 // impossible.
 bool runCell(ProgramState& state, Console& console);
 
+// For workCell, whose metric and volume have passed the check: keeps it as the input cell,
+// transforms it to a primitive cell, reduces it and searches the two-fold axes.
+void reduceAndSearch(ProgramState& state, Console& console);
+
 // The classification passes of one reduced cell.
 void classifyReducedCell(ProgramState& state, Console& console);
 
