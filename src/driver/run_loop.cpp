@@ -49,6 +49,13 @@ TwoFoldAxis& axisAt(ProgramState& state, int j) { return state.axisList[static_c
 
 }  // namespace
 
+void computeCriterionTan2(ProgramState& state) {
+  // The tangent is held as a stored real before it is squared.
+  const float tangent =
+      stored(std::tan(state.degToRad * static_cast<double>(state.activeCriterion)));
+  state.criterionTan2 = stored(static_cast<double>(tangent) * tangent);
+}
+
 void reduceAndSearch(ProgramState& state, Console& console) {
   state.inputCell = state.workCell;
   state.inputVolume = state.workVolume;
@@ -157,8 +164,7 @@ void runProgramLoop(ProgramState& state, Console& console, const std::string& co
     } else {
       optionMenu(state, console);
     }
-    const float tangent = stored(std::tan(state.degToRad * static_cast<double>(state.activeCriterion)));
-    state.criterionTan2 = stored(static_cast<double>(tangent) * tangent);
+    computeCriterionTan2(state);
     runCell(state, console);
   }
 }

@@ -17,6 +17,9 @@ namespace durnix {
 // impossible.
 bool runCell(ProgramState& state, Console& console);
 
+// criterionTan2 := tan(activeCriterion)^2, as recomputed at the top of every run.
+void computeCriterionTan2(ProgramState& state);
+
 // For workCell, whose metric and volume have passed the check: keeps it as the input cell,
 // transforms it to a primitive cell, reduces it and searches the two-fold axes.
 void reduceAndSearch(ProgramState& state, Console& console);

@@ -1,0 +1,320 @@
+// The two-fold axis search: the axes of known lattices, the acceptance limit, the pruning of
+// a full list, the progress bar and the length order of the lattice rows.
+#include "symmetry/axis_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "symmetry_fixture.h"
+
+namespace durnix {
+namespace {
+
+using namespace symmetry_testing;
+
+using AxisSearch = SymmetryTest;
+using LatticeRowOrder = SymmetryTest;
+
+constexpr float kUntouched = -77;
+
+// Length of the direct row [u v w] in the reduced metric, in double.
+double rowLengthIn(const MetricTensor& g, const AxisPair& p) {
+  const double t[3] = {static_cast<double>(p.u), static_cast<double>(p.v),
+                       static_cast<double>(p.w)};
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) sum += t[i] * g(i + 1, j + 1) * t[j];
+  }
+  return std::sqrt(sum);
+}
+
+TEST_F(AxisSearch, KnownLatticesGiveTheirAxesInSearchOrder) {
+  struct Case {
+    const char* name;
+    CellParameters cell;
+    std::vector<AxisPair> axes;  // in the order of the reciprocal rows of the list
+    double largestDelta;
+  } cases[] = {
+      {"primitive cubic, edge 10",
+       cellOf(10, 10, 10, 90, 90, 90),
+       {{0, 0, 1, 0, 0, 1, 1},
+        {0, 1, -1, 0, 1, -1, 2},
+        {0, 1, 0, 0, 1, 0, 1},
+        {0, 1, 1, 0, 1, 1, 2},
+        {1, -1, 0, 1, -1, 0, 2},
+        {1, 0, -1, 1, 0, -1, 2},
+        {1, 0, 0, 1, 0, 0, 1},
+        {1, 0, 1, 1, 0, 1, 2},
+        {1, 1, 0, 1, 1, 0, 2}},
+       1e-4},
+      {"hexagonal 5, 5, 8, gamma 120",
+       cellOf(5, 5, 8, 90, 90, 120),
+       {{0, 0, 1, 0, 0, 1, 1},
+        {1, 2, 0, 0, 1, 0, 2},
+        {0, 1, 0, 1, -2, 0, 2},
+        {1, -1, 0, 1, -1, 0, 2},
+        {2, 1, 0, 1, 0, 0, 2},
+        {1, 1, 0, 1, 1, 0, 2},
+        {1, 0, 0, 2, -1, 0, 2}},
+       0.02},
+      {"rhombohedral 6, 80 degrees",
+       cellOf(6, 6, 6, 80, 80, 80),
+       {{0, 1, -1, 0, 1, -1, 2}, {1, -1, 0, 1, -1, 0, 2}, {1, 0, -1, 1, 0, -1, 2}},
+       0.02},
+      {"orthorhombic 5, 6, 7",
+       cellOf(5, 6, 7, 90, 90, 90),
+       {{0, 0, 1, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 0, 1}, {1, 0, 0, 1, 0, 0, 1}},
+       1e-4},
+      {"monoclinic 5, 6, 7, beta 100", cellOf(5, 6, 7, 90, 100, 90), {{0, 1, 0, 0, 1, 0, 1}}, 1e-4},
+      {"triclinic 5.1, 6.3, 7.7, 81, 73, 67", cellOf(5.1, 6.3, 7.7, 81, 73, 67), {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Fields 13 to 22 belong to the angle computation: the search leaves them alone.
+    for (TwoFoldAxis& record : state.axisList) {
+      for (int f = 13; f <= 22; ++f) record[f] = kUntouched;
+    }
+    ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
+    EXPECT_EQ(axesInUse(), c.axes);
+    EXPECT_EQ(state.axisCount, static_cast<int>(c.axes.size()));
+    EXPECT_EQ(state.axesFound, static_cast<int>(c.axes.size()));
+    for (int j = 1; j <= state.axisCount; ++j) {
+      SCOPED_TRACE(::testing::Message() << pairOf(axis(j)));
+      EXPECT_GE(axis(j)[7], 0.0f);
+      EXPECT_LE(axis(j)[7], c.largestDelta);
+      EXPECT_NEAR(axis(j)[8], rowLengthIn(state.metric, pairOf(axis(j))), 1e-4);
+      const double norm = std::hypot(axis(j)[4], axis(j)[5], axis(j)[6]);
+      EXPECT_NEAR(norm, 1.0, 1e-6);
+      for (int f = 13; f <= 22; ++f) EXPECT_EQ(axis(j)[f], kUntouched) << "field " << f;
+    }
+  }
+}
+
+TEST_F(AxisSearch, ProgressBarOfThirtySevenMarksOnRowTwentyFour) {
+  ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
+  const Screen& screen = console.screen();
+  EXPECT_EQ(screen.rowText(24), std::string(19, ' ') + std::string(37, '>') + std::string(24, ' '));
+  for (int column = 20; column <= 56; ++column) {
+    EXPECT_EQ(screen.cell(24, column).colour, 9) << "column " << column;
+  }
+  // No line break after the bar, and the colour stays light blue.
+  EXPECT_EQ(screen.row(), 24);
+  EXPECT_EQ(screen.column(), 57);
+  EXPECT_EQ(screen.colour(), 9);
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen.trimmedRow(row), "") << "row " << row;
+}
+
+// A pair whose tan^2 is exactly the stored criterionTan2 is accepted; the next smaller
+// criterion rejects it. The frames are those of rectangular cells with edges that are powers
+// of two, with the rounding residues of their right angles removed, so that tan^2 of these
+// pairs is exactly 1/4 (a deviation of atn(1/2), about 26.57 degrees).
+TEST_F(AxisSearch, PairExactlyAtTheCriterionIsAccepted) {
+  const double delta = std::atan(0.5) * 180 / std::numbers::pi;
+  struct Case {
+    CellParameters cell;
+    AxisPair pair;
+  } cases[] = {
+      {cellOf(8, 8, 8, 90, 90, 90), {2, 1, 0, 1, 0, 0, 2}},  // |t x r|^2 = 1 = 4 x 1/4
+      {cellOf(8, 8, 8, 90, 90, 90), {1, 0, 0, 2, 1, 0, 2}},
+      {cellOf(4, 8, 8, 90, 90, 90), {1, 1, 0, 0, 1, 0, 1}},  // |t x r|^2 = (4/8)^2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.pair << " in " << c.cell.a << " " << c.cell.b << " " << c.cell.c);
+    ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
+    state.orthoMatrix(2, 1) = state.orthoMatrix(3, 1) = state.orthoMatrix(3, 2) = 0;
+    state.fracMatrix(2, 1) = state.fracMatrix(3, 1) = state.fracMatrix(3, 2) = 0;
+    for (int i = 1; i <= 3; ++i) {
+      const float edge = i == 1 ? c.cell.a : i == 2 ? c.cell.b : c.cell.c;
+      ASSERT_EQ(state.orthoMatrix(i, i), edge);
+      ASSERT_EQ(state.fracMatrix(i, i), 1 / edge);
+    }
+    prepareLatticeRows(state);
+    auto found = [&] {
+      for (int j = 1; j <= state.axisCount; ++j) {
+        if (pairOf(axis(j)) == c.pair) return j;
+      }
+      return 0;
+    };
+    state.criterionTan2 = 0.25f;
+    searchTwoFoldAxes(state, console);
+    ASSERT_LE(state.axesFound, 100);  // nothing pruned
+    const int j = found();
+    ASSERT_GT(j, 0) << "rejected at its own tan^2";
+    EXPECT_NEAR(axis(j)[7], delta, 1e-4);
+    const int16_t atTheLimit = state.axesFound;
+    state.criterionTan2 = std::nextafter(0.25f, 0.0f);
+    searchTwoFoldAxes(state, console);
+    EXPECT_EQ(found(), 0) << "accepted below its tan^2";
+    EXPECT_LT(state.axesFound, atTheLimit);
+  }
+}
+
+// One accepted pair of the search, worked out from the ideal cube.
+struct ModelPair {
+  AxisPair pair;
+  double delta;
+};
+
+// Every pair of rows of the list with index product 1 or 2 whose directions in a cube agree
+// within `criterion` degrees, in the order of the search (reciprocal rows outside).
+std::vector<ModelPair> cubePairsWithin(const LatticeRowList& rows, double criterion) {
+  std::vector<ModelPair> pairs;
+  for (size_t p = 1; p <= 37; ++p) {
+    for (size_t q = 1; q <= 37; ++q) {
+      const LatticeRow& r = rows[p];
+      const LatticeRow& t = rows[q];
+      const int n = std::abs(t[0] * r[0] + t[1] * r[1] + t[2] * r[2]);
+      if (n != 1 && n != 2) continue;
+      const double cross[3] = {static_cast<double>(t[1] * r[2] - t[2] * r[1]),
+                               static_cast<double>(t[2] * r[0] - t[0] * r[2]),
+                               static_cast<double>(t[0] * r[1] - t[1] * r[0])};
+      const double delta =
+          std::atan(std::hypot(cross[0], cross[1], cross[2]) / n) * 180 / std::numbers::pi;
+      if (delta <= criterion) pairs.push_back({{t[0], t[1], t[2], r[0], r[1], r[2], n}, delta});
+    }
+  }
+  return pairs;
+}
+
+// Far more pairs than the 100 slots: the list is cut to its 50 smallest deviations whenever
+// the 101st record arrives, while axesFound counts every accepted pair. None of these
+// criteria lies near the deviation of a cube pair, so the model decides every pair plainly.
+TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
+  for (const double criterion : {40.0, 50.0, 55.0}) {
+    SCOPED_TRACE(::testing::Message() << "criterion " << criterion);
+    setCriteria(criterion, 0.1);
+    ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
+    const std::vector<ModelPair> model = cubePairsWithin(state.latticeRows, criterion);
+    const int accepted = static_cast<int>(model.size());
+    EXPECT_EQ(state.axesFound, accepted);
+    if (accepted <= 100) {
+      // Nothing pruned: every accepted pair in the order of the search.
+      ASSERT_EQ(state.axisCount, accepted);
+      for (int j = 1; j <= accepted; ++j) {
+        EXPECT_EQ(pairOf(axis(j)), model[static_cast<size_t>(j - 1)].pair) << "axis " << j;
+        EXPECT_NEAR(axis(j)[7], model[static_cast<size_t>(j - 1)].delta, 1e-3);
+      }
+      continue;
+    }
+    // Cut to 50 at the 101st pair and again at every refill of the list.
+    const int expectedCount = 51 + (accepted - 101) % 50;
+    ASSERT_EQ(state.axisCount, expectedCount);
+    // The survivors of the last cut stand first, in ascending deviation...
+    for (int j = 2; j <= 50; ++j) EXPECT_LE(axis(j - 1)[7], axis(j)[7]) << "axis " << j;
+    // ...followed by the pairs accepted after that cut, in search order.
+    const int tail = expectedCount - 50;
+    for (int j = 51; j <= expectedCount; ++j) {
+      EXPECT_EQ(pairOf(axis(j)), model[static_cast<size_t>(accepted - tail + (j - 51))].pair)
+          << "axis " << j;
+    }
+    // No pair that was dropped fits better than the worst survivor of the cuts.
+    const float cutOff = axis(50)[7];
+    std::vector<AxisPair> kept = axesInUse();
+    for (const ModelPair& m : model) {
+      const auto it = std::find(kept.begin(), kept.end(), m.pair);
+      if (it == kept.end()) {
+        EXPECT_GE(m.delta, cutOff - 1e-3) << "dropped " << m.pair;
+      } else {
+        kept.erase(it);  // each accepted pair appears at most once
+      }
+    }
+  }
+}
+
+// The rows of the list in table order, as loaded.
+LatticeRowList tableRows(Console& console) {
+  ProgramState fresh;
+  loadTables(fresh, console);
+  return fresh.latticeRows;
+}
+
+// The lengths that prepareLatticeRows gives the rows `rows` in the frame of `state`.
+std::vector<float> lengthsOf(const ProgramState& state, const LatticeRowList& rows) {
+  ProgramState copy = state;
+  copy.latticeRows = rows;
+  copy.hardCopy = -1;
+  prepareLatticeRows(copy);
+  return {copy.rowLength.begin() + 1, copy.rowLength.end()};
+}
+
+// `rows` ordered by ascending length, rows of equal length in their given order.
+LatticeRowList stablySortedByLength(const LatticeRowList& rows, const std::vector<float>& length) {
+  std::vector<size_t> order(37);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t x, size_t y) { return length[x] < length[y]; });
+  LatticeRowList sorted{};
+  for (size_t i = 0; i < 37; ++i) sorted[i + 1] = rows[order[i] + 1];
+  return sorted;
+}
+
+// Each row's geometry and length belong to the row that now stands at its place.
+void expectGeometryFollowsRows(ProgramState& state) {
+  for (int i = 1; i <= 37; ++i) {
+    SCOPED_TRACE(::testing::Message() << "row " << i);
+    rowToCartesian(state, i);
+    const auto& g = state.rowGeometry[static_cast<size_t>(i)];
+    const double x = state.rowCartesian[0], y = state.rowCartesian[1], z = state.rowCartesian[2];
+    EXPECT_EQ(g[7], state.rowCartesian[0]);
+    EXPECT_EQ(g[8], state.rowCartesian[1]);
+    EXPECT_EQ(g[9], state.rowCartesian[2]);
+    EXPECT_EQ(g[1], stored(x * x));
+    EXPECT_EQ(g[6], stored(z * y));
+    EXPECT_NEAR(state.rowLength[static_cast<size_t>(i)], std::sqrt(x * x + y * y + z * z), 1e-5);
+  }
+}
+
+TEST_F(LatticeRowOrder, RowsKeepTheirStoredOrderWithoutAListing) {
+  const LatticeRowList table = tableRows(console);
+  for (const int16_t hardCopy : {int16_t{-1}, int16_t{0}, int16_t{2}}) {
+    SCOPED_TRACE(::testing::Message() << "hardCopy " << hardCopy);
+    state.hardCopy = hardCopy;
+    ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
+    EXPECT_EQ(state.latticeRows, table);
+    expectGeometryFollowsRows(state);
+  }
+}
+
+TEST_F(LatticeRowOrder, ListingSortsRowsByLengthAndTheOrderCarriesIntoTheNextCell) {
+  const LatticeRowList table = tableRows(console);
+  state.hardCopy = 1;
+  ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
+  const LatticeRowList afterFirst = state.latticeRows;
+  EXPECT_EQ(afterFirst, stablySortedByLength(table, lengthsOf(state, table)));
+  EXPECT_EQ(afterFirst[1], (LatticeRow{1, 0, 0}));
+  EXPECT_EQ(afterFirst[2], (LatticeRow{0, 1, 0}));
+  EXPECT_EQ(afterFirst[3], (LatticeRow{0, 0, 1}));
+  for (int i = 2; i <= 37; ++i) {
+    EXPECT_LE(state.rowLength[static_cast<size_t>(i - 1)], state.rowLength[static_cast<size_t>(i)]);
+  }
+  expectGeometryFollowsRows(state);
+  // The axis search walks the rows in their new order.
+  EXPECT_EQ(axesInUse(), (std::vector<AxisPair>{
+                             {1, 0, 0, 1, 0, 0, 1}, {0, 1, 0, 0, 1, 0, 1}, {0, 0, 1, 0, 0, 1, 1}}));
+
+  // A cube: its rows of equal length keep the order of the previous cell, not of the table.
+  ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
+  const LatticeRowList afterCube = state.latticeRows;
+  EXPECT_EQ(afterCube, stablySortedByLength(afterFirst, lengthsOf(state, afterFirst)));
+  EXPECT_NE(afterCube, stablySortedByLength(table, lengthsOf(state, table)));
+  EXPECT_EQ(afterCube[1], (LatticeRow{1, 0, 0}));
+  EXPECT_EQ(afterCube[3], (LatticeRow{0, 0, 1}));
+  EXPECT_EQ(pairOf(axis(1)), (AxisPair{1, 0, 0, 1, 0, 0, 1}));
+  expectGeometryFollowsRows(state);
+
+  // With the listing closed again the order stays as the last sort left it.
+  state.hardCopy = 0;
+  ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
+  EXPECT_EQ(state.latticeRows, afterCube);
+  expectGeometryFollowsRows(state);
+}
+
+}  // namespace
+}  // namespace durnix
