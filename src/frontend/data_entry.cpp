@@ -104,9 +104,11 @@ void enterUserMatrix(ProgramState& state, Console& console) {
       console.printNumber(state.userMatrix(i, j));
     }
     console.setColour(4);
-    const std::vector<double> x = console.readNumbers("]:", 3);
+    const std::vector<double> typed = console.readNumbers("]:", 3);
+    // The three numbers are held as stored reals before they are judged.
+    const float x[] = {stored(typed[0]), stored(typed[1]), stored(typed[2])};
     if (std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2]) != 0) {
-      for (int j = 1; j <= 3; ++j) state.userMatrix(i, j) = stored(x[static_cast<size_t>(j - 1)]);
+      for (int j = 1; j <= 3; ++j) state.userMatrix(i, j) = x[j - 1];
     }
   }
 }
@@ -116,9 +118,10 @@ void enterUserMatrix(ProgramState& state, Console& console) {
 bool enterLatticeData(ProgramState& state, Console& console) {
   showEntryScreen(state, console);
   for (const Prompt& prompt : kPrompts) {
-    double value = askParameter(state, console, prompt);
-    while (outOfRange(prompt.kind, value)) value = askParameter(state, console, prompt);
-    state.workCell.*prompt.field = stored(value);
+    // Each value is read into its field of workCell, a stored real, and judged there.
+    float value = stored(askParameter(state, console, prompt));
+    while (outOfRange(prompt.kind, value)) value = stored(askParameter(state, console, prompt));
+    state.workCell.*prompt.field = value;
     if (prompt.kind == Kind::firstEdge && value < 0) {
       showCurrentValues(state, console);
       return false;

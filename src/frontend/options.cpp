@@ -191,6 +191,7 @@ bool testOption(ProgramState& state, Console& console) {
       showCurrentValues(state, console);
     } else {
       console.lineBreak();
+      console.setColour(15);
       console.print(" No Test Data for this number!");
       console.lineBreak();
     }

@@ -120,6 +120,20 @@ TEST_F(DataEntry, EdgeAbove150IsAskedAgainAt150Accepted) {
             "Input   Cell   P 150.000  10.000  10.000  90.00  90.00  90.00   15000.0");
 }
 
+// The limits judge the value as it is held in the cell, in single precision: 150.000001 is
+// stored as 150 and accepted, 179.9999999 is stored as 180 and asked again.
+TEST_F(DataEntry, LimitsJudgeTheStoredValue) {
+  key("D");
+  lines({"150.000001", "", "", "179.9999999", "60", "", "", ""});
+  run();
+  // Waits: menu, a, b, c, alpha, alpha again, beta, gamma, symbol, result.
+  ASSERT_EQ(waitCount(), 10u);
+  EXPECT_EQ(waitScreen(2).row(), 8);  // a accepted at once: b is asked next
+  EXPECT_EQ(waitScreen(5).row(), 10);  // alpha asked again
+  EXPECT_EQ(waitScreen(9).trimmedRow(3),
+            "Input   Cell   P 150.000  10.000  10.000  60.00  90.00  90.00   12990.4");
+}
+
 // Out-of-range values are asked again at the same place; values that call for the default
 // are replaced silently; negative angles above -180 are kept.
 TEST_F(DataEntry, ValueRules) {

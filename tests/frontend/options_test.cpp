@@ -454,6 +454,7 @@ TEST_F(TestOption, NumbersWithoutTestData) {
     EXPECT_EQ(s.trimmedRow(7), std::string(26, ' ') + "Testnumber:[0]? " + number);
     EXPECT_EQ(s.trimmedRow(8), "");
     EXPECT_EQ(s.trimmedRow(9), " No Test Data for this number!");
+    EXPECT_TRUE(hasText(s, 9, 1, " No Test Data for this number!", 15));
     EXPECT_TRUE(hasText(s, 12, 19, " Criteria used in this test-run"));
     EXPECT_TRUE(showsMenu(s));
   }
