@@ -79,10 +79,16 @@ DataFileReader Console::openDataFile(const std::string& name) {
   }
   // Read with the C library so that a failed read (a directory, a device error) shows in
   // ferror; a C++ stream would report it as an early end of the file.
+  // A data file holds one cell: only its beginning is read, so that an endless source
+  // (a device, a pipe that never ends) cannot exhaust the memory.
+  constexpr size_t kDataFileLimit = 1 << 20;
   std::string contents;
   char buffer[4096];
   size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
+  while (contents.size() < kDataFileLimit &&
+         (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    contents.append(buffer, count);
+  }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + name);

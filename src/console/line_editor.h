@@ -36,6 +36,8 @@ enum class KeyCode : unsigned char {
   del = 83,
   f11 = 133,
   f12 = 134,
+  // Any other function, cursor or modified key: still a key, matching no option.
+  otherSpecial = 255,
 };
 
 // The key text of a function or cursor key: a NUL and the key's code.

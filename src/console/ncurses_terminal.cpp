@@ -189,7 +189,8 @@ std::optional<std::string> keyText(int key) {
   for (const ExtendedKey& extended : kExtendedKeys) {
     if (extended.curses == key) return extendedKey(extended.code);
   }
-  return std::nullopt;
+  if (key == KEY_MOUSE) return std::nullopt;
+  return extendedKey(KeyCode::otherSpecial);
 }
 
 bool windowTooSmall() { return LINES < Screen::kRows || COLS < Screen::kColumns; }

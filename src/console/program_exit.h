@@ -15,6 +15,7 @@ struct ProgramEnd {
 // Error numbers of fatal input, output and arithmetic errors.
 enum class ErrorNumber : int {
   arithmeticOverflow = 6,
+  outOfMemory = 7,
   fileNotFound = 53,
   deviceIo = 57,
   inputPastEnd = 62,

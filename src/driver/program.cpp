@@ -2,6 +2,7 @@
 #include "driver/program.h"
 
 #include <memory>
+#include <new>
 
 #include "console/console.h"
 #include "console/program_exit.h"
@@ -23,6 +24,11 @@ int runProgram(const std::string& commandLine, Terminal& terminal,
   } catch (const FatalError& error) {
     console.finish();
     errors << "durnix: error " << error.number() << ": " << error.what() << "\n";
+    return kFatalExitStatus;
+  } catch (const std::bad_alloc&) {
+    console.finish();
+    errors << "durnix: error " << static_cast<int>(ErrorNumber::outOfMemory)
+           << ": out of memory\n";
     return kFatalExitStatus;
   }
   console.finish();

@@ -30,7 +30,10 @@ ReportLine axisRow(const ProgramState& state, int i) {
   line.number(14, " #", axis[9]);
   line.number(14, " #.##", axis[7]);
   line.text(14, "  ");
-  for (int j = 1; j <= state.axisCount; ++j) line.number(14, "####", axis[13 + j]);
+  // The record holds the angles to nine axes, the most the classification uses.
+  for (int j = 1; j <= state.axisCount && 13 + j <= 22; ++j) {
+    line.number(14, "####", axis[13 + j]);
+  }
   return line;
 }
 

@@ -178,6 +178,22 @@ TEST_F(ConsoleFiles, DataFileIsReadItemByItem) {
   EXPECT_EQ(reader.nextText(), "C");
 }
 
+// Only the first megabyte of a data file is read, so an endless source cannot exhaust the
+// memory: a cell that stands beyond it is not seen.
+TEST_F(ConsoleFiles, OnlyTheBeginningOfAHugeDataFileIsRead) {
+  {
+    std::ofstream file(directory_ / "huge.dat", std::ios::binary);
+    file << std::string(3 << 20, ' ') << "5,5,5,60,60,60,P\n";
+  }
+  Console console(terminal_, directory_);
+  DataFileReader reader = console.openDataFile("huge.dat");
+  EXPECT_EQ(reader.nextNumber(), std::nullopt);
+  if (std::filesystem::exists("/dev/zero")) {
+    DataFileReader zeros = console.openDataFile("/dev/zero");
+    EXPECT_EQ(zeros.nextNumber(), 0.0);  // NUL bytes: an item without a number
+  }
+}
+
 TEST_F(ConsoleFiles, ADataFileThatCannotBeOpenedOrReadIsFatal) {
   std::filesystem::create_directories(directory_ / "a_directory");
   struct Case {
