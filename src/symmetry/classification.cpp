@@ -66,14 +66,13 @@ void classifyTrigonal(ProgramState& state, Console& console, ReportFunction repo
   for (int c = 1; c <= 3; ++c) m(3, c) = stored(std::nearbyint(3.0 * m(3, c) / det));
   // Obverse setting: (2/3, 1/3, 1/3) must be a lattice translation; a rotation by 180
   // degrees about c' turns the reverse setting into the obverse one.
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    if (centringResidue(state, {2, 1, 1}, 3) == 0) {
-      completeResult(state, console, report);
-      return;
-    }
+  auto obverse = [&] { return centringResidue(state, {2, 1, 1}, 3) == 0; };
+  if (!obverse()) {
     negateRow(m, 1);
     negateRow(m, 2);
+    if (!obverse()) return;  // neither setting is obverse: no result
   }
+  completeResult(state, console, report);
 }
 
 void classifyMonoclinic(ProgramState& state, Console& console, ReportFunction report) {
