@@ -28,6 +28,16 @@ double askNumber(Console& console, const char* label, const char* shownDefault,
   return console.readNumber(closing);
 }
 
+// The end of the S and U screens: the status header, the determinant limit asked at row
+// 23 and rounded to a whole number, the cell loop set from it, the current values shown.
+void askDeterminantLimit(ProgramState& state, Console& console, bool super, const char* label) {
+  showUserStatusHeader(state, console);
+  console.moveTo(23, 1);
+  const double limit = askNumber(console, label, "1", "])");
+  setCellLoop(state, super, storedInt(limit));
+  showCurrentValues(state, console);
+}
+
 }  // namespace
 
 void criteriaOption(ProgramState& state, Console& console) {
@@ -132,12 +142,8 @@ void superCellOption(ProgramState& state, Console& console) {
   console.print(" subcell");
   console.lineBreak();
   printLines(console, {"reflections or to identify possible twin-laws."});
-  showUserStatusHeader(state, console);
-  console.moveTo(23, 1);
-  const double limit =
-      askNumber(console, "Determinant of SuperCell Transformation =(1,2,3 or 4):[", "1", "])");
-  setCellLoop(state, true, storedInt(limit));
-  showCurrentValues(state, console);
+  askDeterminantLimit(state, console, true,
+                      "Determinant of SuperCell Transformation =(1,2,3 or 4):[");
 }
 
 void subCellOption(ProgramState& state, Console& console) {
@@ -148,12 +154,8 @@ void subCellOption(ProgramState& state, Console& console) {
                        "matrices with determinant 1/2, 13 with determinant 1/3 and ",
                        "35 with determinant 1/4 to be applied on the primitive cell",
                        "before reduction."});
-  showUserStatusHeader(state, console);
-  console.moveTo(23, 1);
-  const double limit =
-      askNumber(console, "1/Determinant of SubCell Transformation =(1,2,3 or 4):[", "1", "])");
-  setCellLoop(state, false, storedInt(limit));
-  showCurrentValues(state, console);
+  askDeterminantLimit(state, console, false,
+                      "1/Determinant of SubCell Transformation =(1,2,3 or 4):[");
 }
 
 bool testOption(ProgramState& state, Console& console) {

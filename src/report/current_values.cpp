@@ -11,14 +11,15 @@ void showUserStatusHeader(const ProgramState& state, Console& console) {
 }
 
 void showCurrentValues(const ProgramState& state, Console& console) {
+  auto lineAt = [&](int row, int column, const char* text) {
+    console.moveTo(row, column);
+    console.print(text);
+    console.lineBreak();
+  };
   console.clear();
   console.setColour(14);
-  console.moveTo(3, 20);
-  console.print("CURRENT LATTICE PARAMETER VALUES");
-  console.lineBreak();
-  console.moveTo(4, 20);
-  console.print("================================");
-  console.lineBreak();
+  lineAt(3, 20, "CURRENT LATTICE PARAMETER VALUES");
+  lineAt(4, 20, "================================");
   const CellParameters& cell = state.inputCell;
   struct Value {
     const char* label;
@@ -40,24 +41,16 @@ void showCurrentValues(const ProgramState& state, Console& console) {
   console.print(state.inputLatticeLetter);
   console.lineBreak();
   if (state.inputLatticeLetter == "X") {
-    console.moveTo(7, 60);
-    console.print("X-MATRIX");
-    console.lineBreak();
-    console.moveTo(8, 60);
-    console.print("========");
-    console.lineBreak();
+    lineAt(7, 60, "X-MATRIX");
+    lineAt(8, 60, "========");
     for (int r = 1; r <= 3; ++r) {
       console.moveTo(8 + r, 55);
       for (int c = 1; c <= 3; ++c) console.printUsing("###.##", state.userMatrix(r, c));
       console.lineBreak();
     }
   }
-  console.moveTo(13, 27);
-  console.print("CURRENT CRITERIA");
-  console.lineBreak();
-  console.moveTo(14, 27);
-  console.print("================");
-  console.lineBreak();
+  lineAt(13, 27, "CURRENT CRITERIA");
+  lineAt(14, 27, "================");
   showUserStatusHeader(state, console);
   console.moveTo(22, 1);
   console.setColour(4);
