@@ -78,6 +78,7 @@ enum class Stop : int16_t {
   none,
   impossibleCell,  // the input cell has no real volume
   reductionGuard,  // more than 2000 table-matrix applications: the reduction does not end
+  arithmeticOverflow,  // the cell is too large for the reduction's parameters
 };
 
 // One step of the Krivy-Gruber reduction as debug mode shows it: the step number (1..8), the
@@ -123,6 +124,7 @@ struct CellAnalysis {
   TransformMatrix reductionMatrix;   // input axes -> reduced axes, with the stored matrix
   int reductionSteps = 0;
   std::vector<ReductionStep> steps;  // with Settings::recordSteps
+  bool reduced = false;              // the reduction and the axis search were done
   std::array<float, 38> rowLength{}; // lengths of rows 1..37 of the reduced cell
   int axesFound = 0;                 // pairs accepted by the search
   std::vector<TwoFoldAxis> axes;     // the axes the search kept, in search order
@@ -143,6 +145,9 @@ struct StoredMatrixRange {
   int first, last;
 };
 StoredMatrixRange storedMatrixRange(CellLoop loop, int determinantLimit);
+// 1..4: the determinant (super-cell matrices 16..71) or 1/determinant (sub-cell matrices
+// 72..127) of a stored matrix of a loop.
+int determinantClassOf(int storedMatrix);
 
 // The whole analysis of one cell, with every CONTINUE answered yes and a fresh carry-over.
 Analysis analyse(const CellInput& input, const Settings& settings);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "report/current_values.h"
+#include "driver/program_tables.h"
 #include "tables/matrix_table.h"
 
 namespace durnix {

@@ -5,6 +5,7 @@
 #include "frontend/status_header.h"
 #include "report/current_values.h"
 #include "tables/matrix_table.h"
+#include "driver/program_tables.h"
 #include "tables/test_data.h"
 
 namespace durnix {

@@ -5,7 +5,7 @@
 
 namespace durnix {
 
-void computeAxisAngles(ProgramState& state) {
+void computeAxisAngles(AnalysisState& state) {
   state.maxAxisAngle = 0;
   state.minAxisAngle = 180;
   const int n = state.axisCount;

@@ -14,7 +14,7 @@ constexpr int kRowCount = 37;
 constexpr int16_t kAxisSlots = 100;
 constexpr int16_t kAxesKeptWhenFull = 50;
 
-void prepareLatticeRows(ProgramState& state) {
+void prepareLatticeRows(AnalysisState& state) {
   for (int i = 1; i <= kRowCount; ++i) {
     rowToCartesian(state, i);
     const double x = state.rowCartesian[0], y = state.rowCartesian[1], z = state.rowCartesian[2];
@@ -31,7 +31,7 @@ void prepareLatticeRows(ProgramState& state) {
     state.rowLength[static_cast<size_t>(i)] =
         stored(std::sqrt(std::fabs(static_cast<double>(g[1]) + g[2] + g[3])));
   }
-  if (state.hardCopy != 1) return;
+  if (!state.sortRowsByLength) return;
   bool exchanged = true;
   while (exchanged) {
     exchanged = false;
@@ -46,14 +46,11 @@ void prepareLatticeRows(ProgramState& state) {
   }
 }
 
-void searchTwoFoldAxes(ProgramState& state, Console& console) {
-  console.moveTo(24, 20);
-  console.setColour(9);
+void searchTwoFoldAxes(AnalysisState& state) {
   state.axesFound = 0;
   state.axisCount = 0;
   const Matrix3& f = state.fracMatrix;
   for (size_t p = 1; p <= kRowCount; ++p) {
-    console.print(">");
     const LatticeRow& reciprocal = state.latticeRows[p];
     const double h = reciprocal[0], k = reciprocal[1], l = reciprocal[2];
     // r = h a* + k b* + l c*, the rows of F being a*, b*, c*.
