@@ -122,15 +122,15 @@ void descend(AnalysisState& state, CellAnalysis& out) {
     if (state.recordSteps && out.results.size() > resultsBefore) {
       out.passes.back().result = static_cast<int>(resultsBefore);
     }
+    if (state.firstResultOnly && !out.results.empty()) break;
     state.dropStep = 1;
   }
 }
 
 namespace {
 
-std::unique_ptr<AnalysisState> startState(const CellInput& input, const Settings& settings,
-                                          int storedMatrixNumber, const CarryOver& carry) {
-  auto state = std::make_unique<AnalysisState>();
+void startState(AnalysisState* state, const CellInput& input, const Settings& settings,
+                int storedMatrixNumber, const CarryOver& carry) {
   state->activeCriterion = settings.axisCriterion;
   state->activeError = settings.experimentalError;
   computeCriterionTan2(*state);
@@ -140,10 +140,10 @@ std::unique_ptr<AnalysisState> startState(const CellInput& input, const Settings
   state->loopIndex = static_cast<int16_t>(storedMatrixNumber);
   state->sortRowsByLength = settings.sortRowsByLength;
   state->recordSteps = settings.recordSteps;
+  state->firstResultOnly = settings.firstResultOnly;
   state->latticeRows = carry.rows;
   state->axisMatrixSlot = carry.axisMatrix;
   state->axisUnitVectors = carry.axisUnitVectors;
-  return state;
 }
 
 }  // namespace
@@ -201,7 +201,9 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
   CellAnalysis out;
   out.storedMatrix = storedMatrixNumber;
   out.determinantClass = determinantClassOf(storedMatrixNumber);
-  std::unique_ptr<AnalysisState> state = startState(input, settings, storedMatrixNumber, carry);
+  AnalysisState working;
+  AnalysisState* const state = &working;
+  startState(state, input, settings, storedMatrixNumber, carry);
   state->record = &out;
   auto keepCarry = [&] {
     out.carry.rows = state->latticeRows;

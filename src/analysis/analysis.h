@@ -60,6 +60,8 @@ struct Settings {
   bool sortRowsByLength = false;
   // Debug mode: keep every reduction step and every classification pass.
   bool recordSteps = false;
+  // The first result only: the descent ends after it (as a "N" to the first CONTINUE).
+  bool firstResultOnly = false;
 };
 
 // What one stored matrix's analysis leaves for the next one in the console program: the

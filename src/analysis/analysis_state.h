@@ -47,8 +47,9 @@ struct AnalysisState {
   std::array<std::array<float, 10>, 38> rowGeometry{};  // rows 1..37, values 1..9
   std::array<float, 38> rowLength{};                    // rows 1..37
 
-  // Axes.
-  AxisList axisList{};
+  // Axes. A slot is cleared when the search fills it; slots above axisCount are never read,
+  // so the list is left uninitialised until then.
+  AxisList axisList;
   int16_t axisCount = 0, axesFound = 0;
   float maxAxisAngle = 0, minAxisAngle = 0;
   Matrix3 axisUnitVectors;
@@ -64,6 +65,7 @@ struct AnalysisState {
   // Where the results go; with recordSteps also the reduction steps and the passes.
   CellAnalysis* record = nullptr;
   bool recordSteps = false;
+  bool firstResultOnly = false;
 
   TransformMatrix& axisMatrix() { return axisMatrixSlot; }
   const TransformMatrix& axisMatrix() const { return axisMatrixSlot; }
