@@ -146,7 +146,36 @@ void startState(AnalysisState* state, const CellInput& input, const Settings& se
   state->axisUnitVectors = carry.axisUnitVectors;
 }
 
+// A reduced cell without a finite positive edge, angle or volume: the geometry that follows
+// from it (cosines, reciprocal metric, Cartesian frame) divided by zero.
+bool isDegenerate(const CellAnalysis& out) {
+  const CellParameters& cell = out.reducedCell;
+  for (float value :
+       {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma, out.reducedVolume}) {
+    if (!std::isfinite(value) || value <= 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string_view stopReason(Stop stop) {
+  switch (stop) {
+    case Stop::none:
+      return "";
+    case Stop::impossibleCell:
+      return "impossible cell: the volume is imaginary";
+    case Stop::reductionGuard:
+      return "the reduction does not end (more than 2000 steps)";
+    case Stop::arithmeticOverflow:
+      return "overflow in the cell reduction";
+    case Stop::degenerateCell:
+      return "degenerate cell: zero or non-finite reduced cell";
+    case Stop::noSystemFits:
+      break;
+  }
+  return "no crystal system fits the two-fold axes found";
+}
 
 std::string_view centringLetter(Centring centring) {
   static constexpr std::string_view kLetters[] = {"", "P", "I", "R", "F", "A", "B", "C", "X"};
@@ -222,6 +251,9 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
   try {
     reduceAndSearch(*state, out);
     descend(*state, out);
+    if (out.results.empty()) {
+      out.stop = isDegenerate(out) ? Stop::degenerateCell : Stop::noSystemFits;
+    }
   } catch (const ReductionGuardStop&) {
     out.stop = Stop::reductionGuard;
   } catch (const ReductionOverflow&) {
@@ -239,7 +271,9 @@ Analysis analyse(const CellInput& input, const Settings& settings) {
     analysis.cells.push_back(analyseStoredMatrix(input, settings, n, carry));
     const CellAnalysis& cell = analysis.cells.back();
     carry = cell.carry;
-    if (cell.stop != Stop::none) {
+    // A cell without result ends nothing; the other stops end the loop as in the console.
+    if (cell.stop != Stop::none && cell.stop != Stop::degenerateCell &&
+        cell.stop != Stop::noSystemFits) {
       analysis.stop = cell.stop;
       break;
     }

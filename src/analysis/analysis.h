@@ -81,7 +81,12 @@ enum class Stop : int16_t {
   impossibleCell,  // the input cell has no real volume
   reductionGuard,  // more than 2000 table-matrix applications: the reduction does not end
   arithmeticOverflow,  // the cell is too large for the reduction's parameters
+  degenerateCell,  // no result: the reduced cell has a zero or non-finite edge, angle or volume
+  noSystemFits,    // no result: no crystal system fits the two-fold axes found
 };
+
+// A short reason for a stop, for messages ("the input cell has no real volume").
+std::string_view stopReason(Stop stop);
 
 // One step of the Krivy-Gruber reduction as debug mode shows it: the step number (1..8), the
 // six parameters in units of 0.01 A^2 and the accumulated transformation.
@@ -136,7 +141,8 @@ struct CellAnalysis {
   CarryOver carry;                   // after the whole descent
 };
 
-// Every stored matrix of the loop, in order; the analysis ends early at a stop.
+// Every stored matrix of the loop, in order. An impossible cell, the reduction guard or an
+// overflow ends the loop early and is its stop; a matrix without result does not.
 struct Analysis {
   std::vector<CellAnalysis> cells;
   Stop stop = Stop::none;

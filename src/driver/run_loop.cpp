@@ -43,6 +43,17 @@ void showImpossibleCell(Console& console) {
   console.print("IMPOSSIBLE CELL ! (VOLUME IMAGINARY)");
 }
 
+// Why a cell gave no result, on row 24 (cleared first).
+void showNoResult(Console& console, Stop stop) {
+  console.moveTo(24, 1);
+  console.print(std::string(79, ' '));
+  console.moveTo(24, 1);
+  console.setColour(4);
+  console.print(stop == Stop::degenerateCell ? "DEGENERATE CELL ! (ZERO OR NON-FINITE AXES)"
+                                             : "NO CRYSTAL SYSTEM FITS THE AXES FOUND !");
+  console.setColour(15);
+}
+
 // The reduction guard's message at the cursor; the program ends.
 [[noreturn]] void stopByGuard(Console& console) {
   console.print("Infinite loop in Krivy & Gruber algorithm! (should not happen)");
@@ -223,6 +234,7 @@ void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis&
   }
   if (stopped) return;
   if (analysis.stop == Stop::reductionGuard) stopByGuard(console);
+  if (analysis.results.empty()) showNoResult(console, analysis.stop);
   state.axisMatrix() = analysis.carry.axisMatrix;
   state.axisUnitVectors = analysis.carry.axisUnitVectors;
 }
@@ -249,7 +261,17 @@ bool runCell(ProgramState& state, Console& console) {
     showCellAnalysis(state, console, analysis);
 
     state.loopIndex = static_cast<int16_t>(state.loopIndex + 1);
-    if (state.loopIndex > state.loopLast) break;
+    const bool lastMatrix = state.loopIndex > state.loopLast;
+    // Outside a test run the reason for a missing result stays until a key is typed (inside
+    // a loop the loop's own question waits).
+    if (analysis.results.empty() && lastMatrix && state.testsRemaining == 0) {
+      console.moveTo(24, 47);
+      console.setColour(4);
+      console.print("Type any character to continue:");
+      console.pollKey();
+      console.setColour(15);
+    }
+    if (lastMatrix) break;
     state.workCell = state.inputCell;
     state.latticeText = state.latticeLetters[static_cast<size_t>(state.latticeIndex)];
     if (state.testsRemaining == 0 && !askContinueLoop(console)) break;
