@@ -8,7 +8,8 @@
 //             bit 2     DURNIX.LIS is a directory, so that the listing cannot be created
 //             bit 3     lines are typed key by key into the line editor, as on the
 //                       interactive terminal, instead of arriving whole
-//             bit 4     the command line starts with blanks
+//             bit 4     the command line starts with blanks (and is only blanks when it
+//                       names nothing)
 //   byte 1    (data file only) the length n of the data file, then its n bytes
 //   the rest  the keys and lines, taken as the program asks for them: a key is one byte (a NUL
 //             and the byte after it make a function or cursor key; line feed and carriage
@@ -67,20 +68,20 @@ std::string hex(unsigned char c) {
 }
 
 void checkScreen(const Screen& screen, const char* when) {
-  const std::string at = std::string(" (") + when + ")";
+  auto at = [when](int row, int column) {
+    return "row " + std::to_string(row) + ", column " + std::to_string(column) + " (" + when + ")";
+  };
   if (screen.row() < 1 || screen.row() > Screen::kRows || screen.column() < 1 ||
       screen.column() > Screen::kColumns) {
-    fail("cursor at row " + std::to_string(screen.row()) + ", column " +
-         std::to_string(screen.column()) + at);
+    fail("the cursor at " + at(screen.row(), screen.column()));
   }
   check(screen.colour() >= 0 && screen.colour() <= 31, "current colour out of 0..31");
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const durnix::ScreenCell& cell = screen.cell(row, column);
       const auto c = static_cast<unsigned char>(cell.character);
-      const std::string where = "row " + std::to_string(row) + ", column " + std::to_string(column);
-      if (cell.colour > 31) fail(where + ": colour " + std::to_string(cell.colour) + at);
-      if (c < 0x20 || c > 0x7e) fail(where + ": character " + hex(c) + " not printable" + at);
+      if (cell.colour > 31) fail("colour " + std::to_string(cell.colour) + " at " + at(row, column));
+      if (c < 0x20 || c > 0x7e) fail("character " + hex(c) + " not printable at " + at(row, column));
     }
   }
 }
@@ -219,7 +220,7 @@ std::string prepare(const SetUp& setUp, const std::filesystem::path& directory) 
   std::string name;
   switch (setUp.commandLine) {
     case CommandLine::none:
-      return "";
+      break;
     case CommandLine::dataFile:
       name = "cell.dat";
       std::ofstream(directory / name, std::ios::binary) << setUp.dataFile;

@@ -16,6 +16,11 @@ cmake --build "$build" --target durnix_fuzz
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The whole-program target makes and removes a directory in each run: on a memory file
+# system when there is one, where that costs microseconds instead of milliseconds.
+runs=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "$scratch")")
+trap 'rm -rf "$scratch" "$runs"' EXIT
+export TMPDIR=$runs
 failed=()
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
