@@ -17,19 +17,24 @@ CXX=clang++ cmake -S . -B "$build" -G Ninja -DDURNIX_FUZZ=ON -DDURNIX_WERROR=ON 
 cmake --build "$build" --target durnix_fuzz >/dev/null
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# The scratch directories of the whole-program runs, on a memory file system when there is
+# one; slow inputs (the full test runs) get less of the time than fast ones.
 runs=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "$out")")
-trap 'rm -rf "$runs"' EXIT
+pids=()
+# Stopped early, the fuzzers end first: their scratch directories must outlive them.
+trap 'kill "${pids[@]}" 2>/dev/null; wait; rm -rf "$runs"' EXIT
+trap 'exit 1' INT TERM
 export TMPDIR=$runs
 
 start=$(date +%s)
-pids=()
 for entry in $plan; do
   IFS=: read -r target processes count <<<"$entry"
   mkdir -p "$out/$target/corpus" "$out/$target/artifacts"
   for ((k = 1; k <= processes; ++k)); do
     "$build/fuzz/fuzz_$target" -runs="$count" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/$target/artifacts/" \
-      "$out/$target/corpus" "fuzz/corpus/$target" >"$out/$target/log.$k" 2>&1 &
+      -rss_limit_mb=2048 -print_final_stats=1 -entropic_scale_per_exec_time=1 \
+      -artifact_prefix="$out/$target/artifacts/" "$out/$target/corpus" "fuzz/corpus/$target" \
+      >"$out/$target/log.$k" 2>&1 &
     pids+=($!)
   done
 done

@@ -16,11 +16,14 @@
 //             return are ENTER); a line is the bytes up to the next line feed.
 // Input ends at the end of the bytes, after 200 keys and lines, or at the first wait after the
 // program has printed 50 000 items (about four full test runs), so that every run ends soon.
-// Each run has a scratch directory of its own, removed afterwards.
+// A run that goes on printing without a wait is cut at 100 000 items: a super-cell test run
+// (T -1) asks for nothing while it prints 650 000 items, and with the listing open it writes
+// 10 MB, which under the sanitizers on a busy machine takes longer than the fuzzer's time
+// limit. Each run has a scratch directory of its own, removed afterwards.
 //
 // Checked at every wait and at the end: the cursor within the 25 x 80 screen, every cell's
 // colour 0..31 and character printable; the exit status 0, 1 or 3 with the matching report on
-// the error stream, and for the error numbers the set-up can explain. With DURNIX_FUZZ_TRACE set
+// the error stream, and for the error numbers the set-up can explain (not for a run cut short). With DURNIX_FUZZ_TRACE set
 // in the environment, each run's end and last screen are written to the error stream.
 #include <stdlib.h>
 
@@ -47,10 +50,14 @@ using durnix::fuzz::check;
 using durnix::fuzz::fail;
 
 constexpr int kMaxInputs = 200;
-// About four full test runs (T 0 prints some 11 600 items); a super-cell test run (T -1,
-// some 650 000 items) asks for nothing, so it runs to its end and input ends after it.
+// About four full test runs (T 0 prints some 11 600 items).
 constexpr long kPrintBudget = 50000;
+// A run that prints more is cut short.
+constexpr long kPrintLimit = 100000;
 constexpr int kGuardStatus = 3;
+
+// Thrown from the terminal to cut a run short; the program does not catch it.
+struct RunCut {};
 
 enum class CommandLine { none, dataFile, missingFile, directory };
 
@@ -153,7 +160,9 @@ class CheckedTerminal : public durnix::MemoryTerminal {
     return editor.text();
   }
 
-  void showProgress(const Screen&) override { ++prints_; }
+  void showProgress(const Screen&) override {
+    if (++prints_ > kPrintLimit) throw RunCut{};
+  }
 
   void finish(const Screen& screen) override {
     checkScreen(screen, "at the end");
@@ -323,10 +332,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string commandLine = prepare(setUp, directory.path());
   CheckedTerminal terminal(bytes, setUp.lineEditor);
   std::ostringstream errors;
-  const int status = durnix::runProgram(commandLine, terminal, directory.path(), errors);
-  checkEnd(status, errors.str(), setUp, terminal, directory.path());
+  int status = 0;
+  bool cut = false;
+  try {
+    status = durnix::runProgram(commandLine, terminal, directory.path(), errors);
+  } catch (const RunCut&) {
+    cut = true;
+  }
+  if (!cut) checkEnd(status, errors.str(), setUp, terminal, directory.path());
   static const bool trace = getenv("DURNIX_FUZZ_TRACE") != nullptr;
-  if (trace) {
+  if (trace && cut) {
+    std::fprintf(stderr, "cut after %d inputs, %ld prints\n", terminal.inputsTaken(),
+                 terminal.prints());
+  } else if (trace) {
     std::fprintf(stderr, "status %d after %d inputs, %zu waits, %ld prints: %s\n", status,
                  terminal.inputsTaken(), terminal.waits().size(), terminal.prints(),
                  errors.str().c_str());

@@ -34,8 +34,10 @@ for corpus in fuzz/corpus/*/; do
   mkdir -p "$work/corpus" "$work/artifacts"
   cp "$corpus"* "$work/corpus/"
   echo "+ fuzz_$target for $seconds s"
+  # Slow inputs (the full test runs) get less of the time than fast ones.
   status=0
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -entropic_scale_per_exec_time=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 || status=$?
   grep '^stat::\|^Done ' "$work/log" || true
   # A sanitizer that recovered would leave the exit status 0: its report still fails the run.
