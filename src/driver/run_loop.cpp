@@ -134,7 +134,6 @@ void judgeTestResult(ProgramState& state) {
 bool showResult(ProgramState& state, Console& console, const ClassificationResult& result) {
   if (result.volume < 0) showImpossibleCell(console);
   state.workCell = result.cell;
-  state.workVolume = result.volume;
   state.conventionalVolume = result.volume;
   state.cellTransform = result.transform;
   state.transformInverse = result.inverse;
