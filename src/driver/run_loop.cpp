@@ -16,13 +16,6 @@
 namespace durnix {
 namespace {
 
-int16_t classOfPosition(int position) {
-  if (position <= 1) return 1;
-  if (position <= 8) return 2;
-  if (position <= 21) return 3;
-  return 4;
-}
-
 // "CONTINUE SUPER/SUB LOOP(Y/N):[Y]?" on row 24; true unless the key is n or N.
 bool askContinueLoop(Console& console) {
   console.moveTo(24, 47);
@@ -141,7 +134,6 @@ void judgeTestResult(ProgramState& state) {
 bool showResult(ProgramState& state, Console& console, const ClassificationResult& result) {
   if (result.volume < 0) showImpossibleCell(console);
   state.workCell = result.cell;
-  state.workVolume = result.volume;
   state.conventionalVolume = result.volume;
   state.cellTransform = result.transform;
   state.transformInverse = result.inverse;
@@ -234,7 +226,9 @@ void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis&
   }
   if (stopped) return;
   if (analysis.stop == Stop::reductionGuard) stopByGuard(console);
-  if (analysis.results.empty()) showNoResult(console, analysis.stop);
+  if (analysis.stop == Stop::degenerateCell || analysis.stop == Stop::noSystemFits) {
+    showNoResult(console, analysis.stop);
+  }
   state.axisMatrix() = analysis.carry.axisMatrix;
   state.axisUnitVectors = analysis.carry.axisUnitVectors;
 }
@@ -243,7 +237,7 @@ bool runCell(ProgramState& state, Console& console) {
   const Settings settings = runSettings(state);
   while (true) {
     if (state.loopBase + 1 < state.loopLast) {
-      state.determinantClass = classOfPosition(state.loopIndex - state.loopBase);
+      state.determinantClass = storedInt(determinantClassOf(state.loopIndex));
     }
     const CellInput input{state.workCell, static_cast<Centring>(state.latticeIndex),
                           state.userMatrix};

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "report/current_values.h"
 #include "driver/program_tables.h"
+#include "report/current_values.h"
 #include "tables/matrix_table.h"
 
 namespace durnix {

@@ -2,10 +2,10 @@
 #include "frontend/options.h"
 
 #include "console/program_exit.h"
+#include "driver/program_tables.h"
 #include "frontend/status_header.h"
 #include "report/current_values.h"
 #include "tables/matrix_table.h"
-#include "driver/program_tables.h"
 #include "tables/test_data.h"
 
 namespace durnix {

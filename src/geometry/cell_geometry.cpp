@@ -54,9 +54,16 @@ void cellFromMetric(AnalysisState& state) {
   const float cosAlpha = stored(g(2, 3) / (b * c));
   const float cosBeta = stored(g(1, 3) / (a * c));
   const float cosGamma = stored(g(1, 2) / (a * b));
-  cell.alpha = stored(angleFromCosine(cosAlpha, state.degToRad));
-  cell.beta = stored(angleFromCosine(cosBeta, state.degToRad));
-  cell.gamma = stored(angleFromCosine(cosGamma, state.degToRad));
+  // The arc tangent's angle is held in the cell field, and held again once 180 is added to
+  // a negative (obtuse) one.
+  auto storedAngle = [&](double cosine) {
+    const float angle = stored(
+        std::atan(std::sqrt(1.0 - cosine * cosine) / (cosine + 1e-36)) / state.degToRad);
+    return angle < 0 ? stored(angle + 180.0) : angle;
+  };
+  cell.alpha = storedAngle(cosAlpha);
+  cell.beta = storedAngle(cosBeta);
+  cell.gamma = storedAngle(cosGamma);
 }
 
 void computeReciprocalMetric(AnalysisState& state) {
