@@ -229,24 +229,64 @@ struct ScaledDigits {
   bool isZero() const { return size == 1 && digits[0] == '0'; }
 };
 
-// The magnitude times 10^decimals, rounded half away from zero on its seven significant
-// digits: the first dropped digit decides.
-ScaledDigits scaledDigits(const SevenDigits& d, int decimals, int integerPositions) {
+// Fields too wide for 64-bit digit work: the exact decimal expansion from std::to_chars (a
+// single-precision value has at most 39 whole and 149 fraction digits), rounded on its digits.
+ScaledDigits scaledDigitsOfExpansion(float magnitude, int decimals) {
+  const int fractionDigits = std::max(-binaryValue(magnitude).exponent, 0);
+  char text[200];
+  const char* end = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
+                                  std::chars_format::fixed, fractionDigits)
+                        .ptr;
+  const char* fraction = fractionDigits > 0 ? end - fractionDigits : end;
+  const char* whole = text;
+  const char* wholeEnd = fractionDigits > 0 ? fraction - 1 : end;  // before the point
+  const int kept = std::min(decimals, fractionDigits);
+
+  ScaledDigits out;
+  out.zeros = decimals - kept;
+  char* digits = out.digits;
+  *digits++ = '0';  // room for a carry
+  digits = std::copy(whole, wholeEnd, digits);
+  digits = std::copy(fraction, fraction + kept, digits);
+  if (kept < fractionDigits && fraction[kept] >= '5') {
+    char* d = digits;
+    while (*--d == '9') *d = '0';
+    ++*d;
+  }
+  const char* first = out.digits;
+  while (first + 1 < digits && *first == '0') ++first;
+  out.size = static_cast<int>(digits - first);
+  std::copy(first, static_cast<const char*>(digits), out.digits);
+  return out;
+}
+
+// The stored magnitude times 10^decimals, rounded half away from zero on its exact value: a
+// 5 in the first dropped digit of the exact decimal expansion rounds up, so 0.125 gives 0.13
+// and 28940.1484375 gives 28940.1. With magnitude = significand x 2^exponent this is whole
+// arithmetic in 64 bits for fields of up to 19 whole digits and 17 decimals.
+ScaledDigits scaledDigits(float magnitude, int decimals, int integerPositions) {
+  if (integerPositions > 19 || decimals > 17) return scaledDigitsOfExpansion(magnitude, decimals);
   ScaledDigits out;
   out.assign(0);
-  if (d.digits == 0) return out;
-  if (d.exponent + 1 > integerPositions) {
+  if (magnitude == 0.0f) return out;
+  // Rounding cannot bring a magnitude of 10^integerPositions or more back into the field.
+  if (magnitude >= static_cast<double>(kPowersOfTen[static_cast<size_t>(integerPositions)])) {
     out.fits = false;
     return out;
   }
-  const int keep = d.exponent + 1 + decimals;  // digits kept of the seven
-  if (keep >= 7) {
-    out.assign(d.digits);
-    out.zeros = keep - 7;
-  } else if (keep >= 0) {
-    const uint64_t dropped = kPowersOfTen[static_cast<size_t>(7 - keep)];
-    const uint64_t firstDropped = d.digits / (dropped / 10) % 10;
-    out.assign(d.digits / dropped + (firstDropped >= 5 ? 1u : 0u));
+  const BinaryValue b = binaryValue(magnitude);
+  const int k = -b.exponent;  // magnitude x 10^decimals = significand x 5^k x 10^(decimals - k)
+  if (k <= 0) {               // a whole number, below 10^19
+    out.assign(uint64_t{b.significand} << -k);
+    out.zeros = decimals;
+  } else if (k <= decimals) {  // no digit is dropped
+    out.assign(uint64_t{b.significand} * kPowersOfFive[static_cast<size_t>(k)]);
+    out.zeros = decimals - k;
+  } else {  // significand x 5^decimals / 2^(k - decimals), counted in halves to round
+    const uint64_t scaled = uint64_t{b.significand} * kPowersOfFive[static_cast<size_t>(decimals)];
+    const int shift = k - decimals;
+    const uint64_t halves = shift > 64 ? 0 : scaled >> (shift - 1);
+    out.assign((halves >> 1) + (halves & 1));
   }
   return out;
 }
@@ -287,8 +327,8 @@ std::string formatPicture(std::string_view picture, double value) {
   const size_t fieldStart = picture.find_first_of("#.");
   if (fieldStart == std::string_view::npos) return std::string(picture);
   const Picture p = parsedPicture(picture, fieldStart);
-  const SevenDigits d = sevenDigits(storedMagnitude(value));
-  return filledPicture(picture, p, scaledDigits(d, p.decimals, p.integerPositions), value);
+  const float magnitude = storedMagnitude(value);
+  return filledPicture(picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions), value);
 }
 
 }  // namespace durnix

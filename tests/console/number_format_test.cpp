@@ -75,7 +75,7 @@ TEST(Picture, ExamplesOfTheScreenRules) {
   } cases[] = {
       {"##.##", 0.5, " 0.50"},      {"##", 123, "%123 "},
       {" #.##", 0.125, " 0.13"},  // a 5 in the first dropped digit rounds up
-      {"#.##", 0.005, "0.01"},    // rounded on the decimal digits of the stored value
+      {"#.##", 0.005, "0.00"},    // stored as 0.004999999888...
       {" #.##", 0.004, " 0.00"},    {"##.##", -1, "-1.00"},
       {"###.#", 0.5, "  0.5"},      {"###.#", -1, " -1.0"},
       {" ###.###", 10, "  10.000"},
@@ -108,12 +108,49 @@ TEST(Picture, FieldsOfThePictureSet) {
       {"## ", 7, " 7 "},
       {"## ", 12, "12 "},
       {"###.##", 9.999, " 10.00"},  // rounding carries into the integer part
-      {"##.##", -2.675, "-2.68"},   // rounded away from zero on the stored decimals
+      {"##.##", -2.675, "-2.67"},   // stored as -2.674999952...
       {"###.#", -0.05, " -0.1"},
       {"####.###", 0.0005, "   0.001"},
       {"###.###", -0.25, " -0.250"},
       {" ###.##", 109.4667, " 109.47"},
       {"#####.##", 1234.5, " 1234.50"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatPicture(c.picture, c.value), c.text)
+        << '"' << c.picture << "\" with " << c.value;
+  }
+}
+
+TEST(Picture, AVolumeIsRoundedFromItsStoredValue) {
+  // The conventional volume of the cell 30.7035, 57.441, 21.7107, 55.462, 90, 36.699 P is
+  // stored as 28940.1484375; its seven significant digits 28940.15 would round up.
+  EXPECT_EQ(formatPicture(" #######.#", 28940.1484375), "   28940.1");
+}
+
+TEST(Picture, RoundsTheExactStoredValueNotItsSevenSignificantDigits) {
+  struct Case {
+    const char* picture;
+    double value;
+    const char* text;
+  } cases[] = {
+      // The stored value lies below the half that its seven digits show.
+      {"#.##", 0.005, "0.00"},             // 0.004999999888...
+      {"#.##", 0.285, "0.28"},             // 0.284999996...
+      {"##.##", 9.995, " 9.99"},           // 9.994999885...
+      {"##.##", -2.675, "-2.67"},          // -2.674999952...
+      {"###.##", 1.005, "  1.00"},         // 1.004999995...
+      {" ##.#", 4.35, "  4.3"},            // 4.349999904...
+      {"#####.##", 1234.565, " 1234.56"},  // 1234.564941...
+      // More digits than seven are shown as stored.
+      {" #######.#", 1234567.8, " 1234567.8"},  // 1234567.75
+      {"########", 12345678, "12345678"},
+      // A 5 first and more after it, or an exact half, rounds away from zero.
+      {"#.##", 0.045, "0.05"},           // 0.045000001788...
+      {" ###.##", 152.345, " 152.35"},   // 152.345001220...
+      {"####.###", 0.0005, "   0.001"},  // 0.000500000023...
+      {" #.##", 0.125, " 0.13"},
+      {"##.##", -0.125, "-0.13"},
+      {"###", 2.5, "  3"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(formatPicture(c.picture, c.value), c.text)
@@ -211,7 +248,7 @@ TEST(PlainForm, SevenDigitTiesAndTheEdgesOfTheDecimalForm) {
       {9999999, " 9999999 "},
       {1e7, " 1E+07 "},
       {-1.5e7, "-1.5E+07 "},
-      {1e-7, " .0000001 "},  // the smallest magnitude without an exponent
+      {1e-7, " .0000001 "},                  // the smallest magnitude without an exponent
       {0x1.fffffep-23, " .0000002384186 "},  // the longest plain form
       {0x1p-24, " 5.960464E-08 "},
       {-0x1p-25, "-2.980232E-08 "},
@@ -387,12 +424,6 @@ OracleValue::OracleValue(double v)
 
 std::string expectedPlainForm(double value) { return OracleValue(value).plain; }
 
-// The decimal that pictures round: the seven significant digits of the stored value.
-Decimal pictureSource(const OracleValue& x) {
-  if (x.seven.digits.empty()) return {};
-  return decimalOf(x.seven);
-}
-
 // A picture written out by hand as its parts, so that the oracle does not parse pictures.
 struct PictureShape {
   const char* picture;
@@ -405,7 +436,7 @@ struct PictureShape {
 std::string expectedPicture(const PictureShape& shape, const OracleValue& x) {
   const bool point = shape.decimals >= 0;
   const int decimals = point ? shape.decimals : 0;
-  std::string scaled = roundedToPlaces(pictureSource(x), decimals);
+  std::string scaled = roundedToPlaces(x.exact, decimals);  // the exact stored value
   if (scaled.size() <= static_cast<size_t>(decimals)) {
     scaled.insert(0, static_cast<size_t>(decimals) + 1 - scaled.size(), '0');
   }
