@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "console/program_exit.h"
@@ -62,9 +63,10 @@ int digitCount(uint64_t n) {
   return count;
 }
 
-// Seven significant decimal digits of a single-precision magnitude, rounded to nearest on its
-// exact binary value with an exact half going to the even digit (as the C library prints
-// "%.6e"): magnitude ~ digits x 10^(exponent - 6), digits in [10^6, 10^7); 0 for zero.
+// Seven significant decimal digits of a single-precision magnitude for the plain form, rounded
+// to nearest on its exact binary value with an exact half going to the even digit (the digits
+// the plain form has always shown): magnitude ~ digits x 10^(exponent - 6), digits in
+// [10^6, 10^7); 0 for zero.
 struct SevenDigits {
   uint32_t digits = 0;
   int exponent = 0;
@@ -256,7 +258,7 @@ ScaledDigits scaledDigitsOfExpansion(float magnitude, int decimals) {
   const char* first = out.digits;
   while (first + 1 < digits && *first == '0') ++first;
   out.size = static_cast<int>(digits - first);
-  std::copy(first, static_cast<const char*>(digits), out.digits);
+  std::memmove(out.digits, first, static_cast<size_t>(out.size));  // the leading zeros off
   return out;
 }
 
