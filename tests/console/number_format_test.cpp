@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/program_exit.h"
@@ -314,15 +316,19 @@ Decimal exactDecimal(float magnitude) {
   exponent -= 24;
   std::vector<int> digits;  // least significant first
   for (uint32_t s = significand; s > 0; s /= 10) digits.push_back(static_cast<int>(s % 10));
-  const int factor = exponent < 0 ? 5 : 2;
-  for (int n = 0; n < std::abs(exponent); ++n) {
-    int carry = 0;
+  // Multiplied by 5 (or 2) |exponent| times, up to 13 (or 30) factors at a time.
+  const uint64_t base = exponent < 0 ? 5 : 2;
+  const int chunk = exponent < 0 ? 13 : 30;
+  for (int left = std::abs(exponent); left > 0; left -= chunk) {
+    uint64_t factor = 1;
+    for (int n = 0; n < std::min(left, chunk); ++n) factor *= base;
+    uint64_t carry = 0;
     for (int& d : digits) {
-      const int product = d * factor + carry;
-      d = product % 10;
+      const uint64_t product = static_cast<uint64_t>(d) * factor + carry;
+      d = static_cast<int>(product % 10);
       carry = product / 10;
     }
-    if (carry > 0) digits.push_back(carry);
+    for (; carry > 0; carry /= 10) digits.push_back(static_cast<int>(carry % 10));
   }
   std::string text;
   for (auto d = digits.rbegin(); d != digits.rend(); ++d)
@@ -391,10 +397,14 @@ std::string roundedToPlaces(const Decimal& x, int places) {
 // magnitude, the seven significant digits of that and its plain form.
 struct OracleValue {
   explicit OracleValue(double v);
+  // roundedToPlaces(exact, decimals), kept for the next picture with as many decimals.
+  const std::string& rounded(int decimals) const;
+
   double value;
   Decimal exact;
   Significant seven;
   std::string plain;
+  mutable std::vector<std::pair<int, std::string>> roundings;
 };
 
 std::string plainFormOf(const OracleValue& x) {
@@ -424,6 +434,13 @@ OracleValue::OracleValue(double v)
 
 std::string expectedPlainForm(double value) { return OracleValue(value).plain; }
 
+const std::string& OracleValue::rounded(int decimals) const {
+  for (const auto& [places, digits] : roundings) {
+    if (places == decimals) return digits;
+  }
+  return roundings.emplace_back(decimals, roundedToPlaces(exact, decimals)).second;
+}
+
 // A picture written out by hand as its parts, so that the oracle does not parse pictures.
 struct PictureShape {
   const char* picture;
@@ -436,7 +453,7 @@ struct PictureShape {
 std::string expectedPicture(const PictureShape& shape, const OracleValue& x) {
   const bool point = shape.decimals >= 0;
   const int decimals = point ? shape.decimals : 0;
-  std::string scaled = roundedToPlaces(x.exact, decimals);  // the exact stored value
+  std::string scaled = x.rounded(decimals);  // the exact stored value
   if (scaled.size() <= static_cast<size_t>(decimals)) {
     scaled.insert(0, static_cast<size_t>(decimals) + 1 - scaled.size(), '0');
   }
@@ -458,30 +475,20 @@ std::string expectedPicture(const PictureShape& shape, double value) {
   return expectedPicture(shape, OracleValue(value));
 }
 
-// Every picture the program prints with, and shapes at the edges of the picture rules: no
-// position before the point, a point at the end, text on both sides, very wide fields.
-const PictureShape kPictureShapes[] = {
-    {"#", "", 1, -1, ""},
-    {" #", " ", 1, -1, ""},
-    {"##", "", 2, -1, ""},
-    {"## ", "", 2, -1, " "},
-    {"###", "", 3, -1, ""},
-    {"####", "", 4, -1, ""},
-    {"#####", "", 5, -1, ""},
-    {"######", "", 6, -1, ""},
-    {"#.##", "", 1, 2, ""},
-    {" #.##", " ", 1, 2, ""},
-    {" ##.#", " ", 2, 1, ""},
-    {"##.##", "", 2, 2, ""},
-    {"###.#", "", 3, 1, ""},
-    {"###.##", "", 3, 2, ""},
-    {" ###.##", " ", 3, 2, ""},
-    {"###.###", "", 3, 3, ""},
-    {" ###.###", " ", 3, 3, ""},
-    {"####.##", "", 4, 2, ""},
-    {"####.###", "", 4, 3, ""},
-    {"#####.##", "", 5, 2, ""},
-    {" #######.#", " ", 7, 1, ""},
+// Every picture the program prints with.
+const PictureShape kProgramPictures[] = {
+    {"#", "", 1, -1, ""},       {" #", " ", 1, -1, ""},      {"##", "", 2, -1, ""},
+    {"## ", "", 2, -1, " "},    {"###", "", 3, -1, ""},      {"####", "", 4, -1, ""},
+    {"#####", "", 5, -1, ""},   {"######", "", 6, -1, ""},   {"#.##", "", 1, 2, ""},
+    {" #.##", " ", 1, 2, ""},   {" ##.#", " ", 2, 1, ""},    {"##.##", "", 2, 2, ""},
+    {"###.#", "", 3, 1, ""},    {"###.##", "", 3, 2, ""},    {" ###.##", " ", 3, 2, ""},
+    {"###.###", "", 3, 3, ""},  {" ###.###", " ", 3, 3, ""}, {"####.##", "", 4, 2, ""},
+    {"####.###", "", 4, 3, ""}, {"#####.##", "", 5, 2, ""},  {" #######.#", " ", 7, 1, ""},
+};
+
+// Shapes at the edges of the picture rules: no position before the point, a point at the
+// end, text on both sides, fields too wide for 64-bit digit work.
+const PictureShape kEdgePictures[] = {
     {".##", "", 0, 2, ""},
     {"#.", "", 1, 0, ""},
     {"a = [###.#] A", "a = [", 3, 1, "] A"},
@@ -604,14 +611,14 @@ TEST(NumberFormatOracle, PlainFormOfFixedSeedValues) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(NumberFormatOracle, PicturesOfFixedSeedValues) {
+void expectPicturesAsTheOracle(const PictureShape* begin, const PictureShape* end) {
   const std::vector<OracleValue> values = comparisonValues();
-  for (const PictureShape& shape : kPictureShapes) {
-    SCOPED_TRACE(std::string("\"") + shape.picture + '"');
+  for (const PictureShape* shape = begin; shape != end; ++shape) {
+    SCOPED_TRACE(std::string("\"") + shape->picture + '"');
     int mismatches = 0;
     for (const OracleValue& x : values) {
-      const std::string expected = expectedPicture(shape, x);
-      const std::string actual = formatPicture(shape.picture, x.value);
+      const std::string expected = expectedPicture(*shape, x);
+      const std::string actual = formatPicture(shape->picture, x.value);
       if (actual != expected && ++mismatches <= 10) {
         ADD_FAILURE() << hexText(x.value) << " (" << x.value << "): \"" << actual
                       << "\", expected \"" << expected << '"';
@@ -619,6 +626,14 @@ TEST(NumberFormatOracle, PicturesOfFixedSeedValues) {
     }
     EXPECT_EQ(mismatches, 0);
   }
+}
+
+TEST(NumberFormatOracle, ProgramPicturesOfFixedSeedValues) {
+  expectPicturesAsTheOracle(std::begin(kProgramPictures), std::end(kProgramPictures));
+}
+
+TEST(NumberFormatOracle, EdgePictureShapesOfFixedSeedValues) {
+  expectPicturesAsTheOracle(std::begin(kEdgePictures), std::end(kEdgePictures));
 }
 
 }  // namespace
