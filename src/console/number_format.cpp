@@ -326,8 +326,13 @@ std::string plainForm(double value) {
 }
 
 std::string formatPicture(std::string_view picture, double value) {
-  const size_t fieldStart = picture.find_first_of("#.");
-  if (fieldStart == std::string_view::npos) return std::string(picture);
+  // The field starts at the first '#' or '.' (a plain loop: find_first_of searches the set
+  // once for every character).
+  size_t fieldStart = 0;
+  while (fieldStart < picture.size() && picture[fieldStart] != '#' && picture[fieldStart] != '.') {
+    ++fieldStart;
+  }
+  if (fieldStart == picture.size()) return std::string(picture);
   const Picture p = parsedPicture(picture, fieldStart);
   const float magnitude = storedMagnitude(value);
   return filledPicture(picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions), value);

@@ -568,7 +568,7 @@ std::vector<OracleValue> comparisonValues() {
     const double q = static_cast<double>(random() % (1u << 24));
     values.push_back(sign() * std::ldexp(q, -static_cast<int>(random() % 28)));
   }
-  for (int n = 0; n < 15000; ++n) {  // decimals with a final 5 one place beyond 0 to 3 decimals
+  for (int n = 0; n < 15000; ++n) {  // decimals with a final 5 one place beyond 0 to 4 decimals
     const int places = static_cast<int>(random() % 5);
     const double digits = std::floor(unit() * std::pow(10.0, 1 + random() % 8));
     values.push_back(sign() * static_cast<float>((digits * 10 + 5) / std::pow(10.0, places + 1)));
