@@ -210,8 +210,6 @@ void drawTooSmallNotice() {
   refresh();
 }
 
-char shownCharacter(char c) { return c >= ' ' && c <= '~' ? c : '?'; }
-
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() : session_(std::make_unique<Session>()) {}
@@ -228,7 +226,9 @@ void NcursesTerminal::draw(const Screen& screen) {
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const ScreenCell& cell = screen.cell(row, column);
-      const chtype character = static_cast<unsigned char>(shownCharacter(cell.character));
+      // Cells hold printable characters only; mapping them again keeps a control byte out
+      // of the terminal even should a cell be filled some other way.
+      const chtype character = static_cast<unsigned char>(visibleCharacter(cell.character));
       // The bottom right cell reports an error because the cursor cannot move past it; the
       // character is stored all the same.
       mvaddch(row - 1, column - 1, character | session_->attribute(cell.colour));

@@ -34,7 +34,8 @@ void Screen::lineBreak() {
 }
 
 void Screen::putCharacter(char c) {
-  cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] = ScreenCell{c, colour_};
+  cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] =
+      ScreenCell{visibleCharacter(c), colour_};
   if (column_ == kColumns) {
     lineBreak();
   } else {

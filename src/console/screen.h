@@ -8,6 +8,13 @@
 
 namespace durnix {
 
+// The character a cell shows for one byte: the byte itself when it is a printable ASCII
+// character (blank to tilde), else the stand-in '?'. Every terminal shows cells as they are,
+// so nothing printed or typed can reach a terminal as a control byte or as a part of a
+// multi-byte character.
+constexpr char kStandIn = '?';
+constexpr char visibleCharacter(char c) { return c >= ' ' && c <= '~' ? c : kStandIn; }
+
 struct ScreenCell {
   char character = ' ';
   uint8_t colour = 7;  // 0..15, plus 16 for blinking
@@ -28,8 +35,9 @@ class Screen {
   void moveTo(int row, int column);
   void setColour(int colour) { colour_ = static_cast<uint8_t>(colour & 31); }
 
-  // Prints one item (a text or a formatted number). An item that would run past column 80
-  // first moves to the next row; an item longer than a row is broken at the right edge.
+  // Prints one item (a text or a formatted number), one cell per byte, each shown as its
+  // visibleCharacter. An item that would run past column 80 first moves to the next row; an
+  // item longer than a row is broken at the right edge.
   void printItem(std::string_view item);
   // Moves to column 1 of the next row; on row 24 or 25 scrolls rows 1 to 24 instead.
   void lineBreak();

@@ -1,4 +1,5 @@
-// The 80 x 25 screen: the fit rule, wrapping, scrolling, print zones, clearing and colours.
+// The 80 x 25 screen: the fit rule, wrapping, scrolling, print zones, clearing, colours and
+// the stand-in for characters that cannot be shown.
 #include "console/screen.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,45 @@ TEST(ScreenColour, BlinkingColoursAreKeptApartFromTheirSteadyForms) {
     EXPECT_EQ(screen.colour(), c.colour);
     EXPECT_EQ(screen.cell(1, 1).colour, c.colour);
   }
+}
+
+// Whatever bytes are printed, a cell holds a printable character: a byte that is not one
+// (a control character, DEL, any byte of a multi-byte character) shows as '?', so that a
+// typed or read text can never become a control sequence on a terminal.
+TEST(ScreenCharacters, BytesThatAreNotPrintableShowAsAQuestionMark) {
+  struct Case {
+    const char* name;
+    std::string printed;
+    std::string shown;
+  } cases[] = {
+      {"NUL", std::string("a\0b", 3), "a?b"},
+      {"ESC of a title sequence", "\x1b]2;INJECTED\x07", "?]2;INJECTED?"},
+      {"carriage return and line feed", "a\r\nb", "a??b"},
+      {"tab and backspace", "\t\b", "??"},
+      {"DEL", "\x7f", "?"},
+      {"byte 0xFF", "\xff", "?"},
+      {"C1 control 0x9B", "\x9b" "1m", "?1m"},
+      {"two-byte character", "\xc3\xa9", "??"},
+      {"blank and tilde stay", " ~", " ~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    screen.moveTo(4, 3);
+    screen.setColour(12);
+    screen.printItem(c.printed);
+    EXPECT_EQ(screen.trimmedRow(4), "  " + c.shown);
+    EXPECT_EQ(screen.column(), 3 + static_cast<int>(c.shown.size())) << "one cell per byte";
+    EXPECT_EQ(screen.cell(4, 3).colour, 12);
+  }
+}
+
+TEST(ScreenCharacters, EveryPrintableCharacterIsKept) {
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
+  Screen screen;
+  screen.printItem(printable);
+  EXPECT_EQ(screen.rowText(1) + screen.rowText(2).substr(0, printable.size() - 80), printable);
 }
 
 }  // namespace

@@ -111,5 +111,31 @@ TEST_F(ScriptedSession, EachWaitWritesTheScreenAsTwentyFiveLinesAndAFormFeed) {
   }
 }
 
+// The line is read as typed, but the screen (and so the output) shows every byte that is
+// not a printable character as '?': no typed byte reaches the output as a control byte.
+TEST_F(ScriptedSession, ControlBytesOfALineAreReadButNotWritten) {
+  const std::string typed = std::string("\x1b]2;INJECTED\x07 a\0b\rc\xff", 20);
+  start("D" + typed + "\nQ");
+  EXPECT_EQ(terminal().waitKey(screen_), "D");
+  screen_.moveTo(7, 1);
+  screen_.printItem("a? ");
+  EXPECT_EQ(terminal().waitLine(screen_), typed);
+  EXPECT_EQ(screen_.trimmedRow(7), "a? ?]2;INJECTED? a?b?c?");
+  EXPECT_EQ(terminal().waitKey(screen_), "Q");
+  terminal().finish(screen_);
+
+  std::rewind(output_);
+  std::string written;
+  for (int c = std::fgetc(output_); c != EOF; c = std::fgetc(output_)) {
+    written.push_back(static_cast<char>(c));
+  }
+  ASSERT_FALSE(written.empty());
+  for (size_t k = 0; k < written.size(); ++k) {
+    const char c = written[k];
+    EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\n' || c == '\f')
+        << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " at " << k;
+  }
+}
+
 }  // namespace
 }  // namespace durnix
