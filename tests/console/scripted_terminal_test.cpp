@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "console/program_exit.h"
 
 namespace durnix {
 namespace {
@@ -135,6 +138,61 @@ TEST_F(ScriptedSession, ControlBytesOfALineAreReadButNotWritten) {
     EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\n' || c == '\f')
         << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " at " << k;
   }
+}
+
+// An output that cannot be written (a full disc, a closed descriptor) is a fatal output
+// error at the first screen, never a silent loss of the screens.
+TEST(ScriptedTerminalOutput, AFailedWriteIsAFatalOutputError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  struct Case {
+    const char* name;
+    bool line;
+  } cases[] = {{"waiting for a key", false}, {"waiting for a line", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* input = std::tmpfile();
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(full, nullptr);
+    std::fputs("k\n", input);
+    std::rewind(input);
+    ScriptedTerminal terminal(input, full);
+    Screen screen;
+    try {
+      if (c.line) {
+        terminal.waitLine(screen);
+      } else {
+        terminal.waitKey(screen);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.number(), 57);
+      EXPECT_STREQ(error.what(),
+                   "cannot write the screen to standard output: No space left on device");
+    }
+    EXPECT_EQ(std::ftell(input), 0) << "nothing is read once the screen is lost";
+    // The failure has been reported: the last screen is not tried again.
+    terminal.finish(screen);
+    EXPECT_FALSE(terminal.finishError().has_value());
+    std::fclose(full);
+    std::fclose(input);
+  }
+}
+
+// The last screen is written while the program ends, when a fatal error may already be on
+// its way to the user: its failure is kept for the caller to report, not thrown.
+TEST(ScriptedTerminalOutput, AFailedLastScreenIsKeptForTheCaller) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  ScriptedTerminal terminal(stdin, full);
+  EXPECT_FALSE(terminal.finishError().has_value());
+  EXPECT_NO_THROW(terminal.finish(Screen{}));
+  ASSERT_TRUE(terminal.finishError().has_value());
+  EXPECT_EQ(terminal.finishError()->number(), 57);
+  EXPECT_STREQ(terminal.finishError()->what(),
+               "cannot write the screen to standard output: No space left on device");
+  std::fclose(full);
 }
 
 }  // namespace
