@@ -119,10 +119,12 @@ std::optional<std::string> DataFileReader::nextText() {
   if (!skipToItem()) return std::nullopt;
   std::string item;
   if (text_[position_] == '"') {
-    const size_t close = text_.find('"', position_ + 1);
+    // The closing quote, or the line end when it is missing: a quoted item never runs on
+    // into the next line.
+    const size_t close = text_.find_first_of("\"\r\n", position_ + 1);
     const size_t end = close == std::string::npos ? text_.size() : close;
     item = text_.substr(position_ + 1, end - position_ - 1);
-    position_ = close == std::string::npos ? text_.size() : close + 1;
+    position_ = end < text_.size() && text_[end] == '"' ? end + 1 : end;
   } else {
     const size_t start = position_;
     while (position_ < text_.size() && text_[position_] != ',' && !isLineEnd(text_[position_])) {

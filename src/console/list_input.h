@@ -27,7 +27,8 @@ std::vector<double> lineNumbers(std::string_view line, size_t count);
 std::string lineText(std::string_view line);
 
 // Reads the command-line data file item by item: a numeric item ends at a comma, a blank or a
-// line end; a text item ends at a comma or a line end, or is enclosed in double quotes.
+// line end; a text item ends at a comma or a line end, or is enclosed in double quotes (a
+// quoted item whose closing quote is missing ends at the line end).
 class DataFileReader {
  public:
   explicit DataFileReader(std::string contents) : text_(std::move(contents)) {}

@@ -156,5 +156,33 @@ TEST(DataFileReader, QuotedSymbolKeepsCommasAndBlanks) {
   EXPECT_EQ(reader.nextNumber(), std::nullopt);
 }
 
+// A quoted symbol ends at its closing quote or, when that is missing, at the line end: the
+// line end and what follows it are not part of the symbol.
+TEST(DataFileReader, AnUnclosedQuoteEndsAtTheLineEnd) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string symbol;
+    std::optional<double> after;  // the number read after the symbol
+  } cases[] = {
+      {"newline", "\"F\n", "F", std::nullopt},
+      {"CR LF", "\"F\r\n", "F", std::nullopt},
+      {"carriage return", "\"F\r", "F", std::nullopt},
+      {"end of the file", "\"F", "F", std::nullopt},
+      {"a comma inside", "\"a,b\n", "a,b", std::nullopt},
+      {"blanks kept up to the line end", "\" I \n", " I ", std::nullopt},
+      {"the next line is read on", "\"C\n7,8\n", "C", 7},
+      {"an empty symbol", "\"\n7\n", "", 7},
+      {"a closed quote before the line end", "\"R\"\n7\n", "R", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFileReader reader("10,10,10,90,90,90," + c.contents);
+    for (int k = 0; k < 6; ++k) ASSERT_TRUE(reader.nextNumber().has_value());
+    EXPECT_EQ(reader.nextText(), c.symbol);
+    EXPECT_EQ(reader.nextNumber(), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace durnix
