@@ -65,7 +65,11 @@ class Console {
   std::vector<double> readNumbers(std::string_view prompt, size_t count);
   std::string readText(std::string_view prompt);
 
-  // The contents of a named text file, ready to be read item by item.
+  // The contents of a named text file, ready to be read item by item. A data file holds one
+  // cell: only its first kDataFileLimit bytes (a megabyte) are read, so that an endless
+  // source (a device, a pipe that never ends) cannot exhaust the memory; the reader of a
+  // longer file is marked as truncated.
+  static constexpr size_t kDataFileLimit = 1 << 20;
   DataFileReader openDataFile(const std::string& name);
   // Creates (replacing) the named listing file; it stays open until the console goes.
   ListingFile& createListing(const std::string& name);

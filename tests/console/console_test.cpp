@@ -187,10 +187,36 @@ TEST_F(ConsoleFiles, OnlyTheBeginningOfAHugeDataFileIsRead) {
   }
   Console console(terminal_, directory_);
   DataFileReader reader = console.openDataFile("huge.dat");
+  EXPECT_TRUE(reader.truncated());
   EXPECT_EQ(reader.nextNumber(), std::nullopt);
   if (std::filesystem::exists("/dev/zero")) {
     DataFileReader zeros = console.openDataFile("/dev/zero");
+    EXPECT_TRUE(zeros.truncated());
     EXPECT_EQ(zeros.nextNumber(), 0.0);  // NUL bytes: an item without a number
+    EXPECT_TRUE(zeros.lastItemCut()) << "the item of NUL bytes goes on beyond the megabyte";
+  }
+}
+
+// A file of at most a megabyte is read whole; one byte more and only its first megabyte is.
+TEST_F(ConsoleFiles, ADataFileOfAMegabyteIsReadWhole) {
+  constexpr size_t kMegabyte = 1 << 20;
+  const std::string cell = "5,5,5,60,60,60,PQ";
+  struct Case {
+    size_t size;
+    bool truncated;
+  } cases[] = {{kMegabyte - 1, false}, {kMegabyte, false}, {kMegabyte + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    {
+      std::ofstream file(directory_ / "cell.dat", std::ios::binary);
+      file << std::string(c.size - cell.size(), ' ') << cell;
+    }
+    Console console(terminal_, directory_);
+    DataFileReader reader = console.openDataFile("cell.dat");
+    EXPECT_EQ(reader.truncated(), c.truncated);
+    for (int k = 0; k < 6; ++k) reader.nextNumber();
+    EXPECT_EQ(reader.nextText(), c.truncated ? "P" : "PQ") << "the cut falls in the symbol";
+    EXPECT_EQ(reader.lastItemCut(), c.truncated);
   }
 }
 

@@ -184,5 +184,46 @@ TEST(DataFileReader, AnUnclosedQuoteEndsAtTheLineEnd) {
   }
 }
 
+// The first part of a longer file (the reader of a huge data file holds only its first
+// megabyte): an item that runs up to the cut may go on beyond it and is marked as cut; an
+// item ended by a separator before the cut is complete.
+TEST(DataFileReader, AnItemRunningIntoTheCutIsMarked) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool number;  // read a number, else a text
+    bool truncated;
+    bool cut;
+  } cases[] = {
+      {"number up to the cut", "   12", true, true, true},
+      {"number ended by a comma", "   12,", true, true, false},
+      {"number ended by a blank", "12 ", true, true, false},
+      {"number ended by a line end", "12\n", true, true, false},
+      {"number at the end of a whole file", "12", true, false, false},
+      {"quoted text up to the cut", "\"P", false, true, true},
+      {"quoted text closed at the cut", "\"P\"", false, true, false},
+      {"quoted text ended by the line end", "\"P\n", false, true, false},
+      {"text up to the cut", "P  ", false, true, true},
+      {"text ended by a comma", "P,", false, true, false},
+      {"text at the end of a whole file", "P", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFileReader reader(c.contents, c.truncated);
+    EXPECT_EQ(reader.truncated(), c.truncated);
+    EXPECT_FALSE(reader.lastItemCut()) << "before any item";
+    if (c.number) {
+      EXPECT_EQ(reader.nextNumber(), 12.0);
+    } else {
+      EXPECT_EQ(reader.nextText(), "P");
+    }
+    EXPECT_EQ(reader.lastItemCut(), c.cut);
+  }
+  // Blanks up to the cut: no item at all.
+  DataFileReader blanks("  \n  ", true);
+  EXPECT_EQ(blanks.nextNumber(), std::nullopt);
+  EXPECT_FALSE(blanks.lastItemCut());
+}
+
 }  // namespace
 }  // namespace durnix

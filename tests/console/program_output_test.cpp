@@ -27,7 +27,7 @@ struct OutputRun {
 // Runs the program in a scratch directory with `input` on standard input; a non-empty
 // `dataFile` is written as cell.dat there.
 OutputRun runBuiltProgram(const std::vector<std::string>& arguments, const std::string& input,
-               Output output, const std::string& dataFile = "") {
+                          Output output, const std::string& dataFile = "") {
   ScratchDirectory directory;
   directory.write("input.txt", input);
   if (!dataFile.empty()) directory.write("cell.dat", dataFile);
@@ -86,8 +86,9 @@ TEST(ProgramOutput, AStandardOutputThatCannotBeWrittenIsAFatalOutputError) {
     SCOPED_TRACE(c.name);
     const OutputRun run = runBuiltProgram(c.arguments, c.input, c.output, "5,5,5,60,60,60,\"P\"\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("durnix: error 57: cannot write the screen to standard output: ") +
-                           c.err + "\n");
+    EXPECT_EQ(run.err,
+              std::string("durnix: error 57: cannot write the screen to standard output: ") +
+                  c.err + "\n");
   }
 }
 

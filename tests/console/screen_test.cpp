@@ -240,7 +240,7 @@ TEST(ScreenCharacters, BytesThatAreNotPrintableShowAsAQuestionMark) {
       {"tab and backspace", "\t\b", "??"},
       {"DEL", "\x7f", "?"},
       {"byte 0xFF", "\xff", "?"},
-      {"C1 control 0x9B", "\x9b" "1m", "?1m"},
+      {"C1 control 0x9B", std::string("\x9b") + "1m", "?1m"},
       {"two-byte character", "\xc3\xa9", "??"},
       {"blank and tilde stay", " ~", " ~"},
   };
