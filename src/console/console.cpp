@@ -57,6 +57,7 @@ std::string Console::pollKey() {
 
 std::string Console::readLine(std::string_view prompt) {
   print(std::string(prompt) + "? ");
+  screen_.clearToRowEnd();
   std::optional<std::string> line = terminal_.waitLine(screen_);
   if (!line) throw ProgramEnd{0};
   screen_.lineBreak();

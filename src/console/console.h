@@ -59,7 +59,9 @@ class Console {
 
   // Waits for one key without echo. Ends the program when input has ended.
   std::string pollKey();
-  // Prints the prompt and "? ", reads one edited line with echo and moves to the next row.
+  // Prints the prompt and "? ", blanks the rest of the row (a prompt asked again in the same
+  // place would otherwise show what is left of the earlier answer), reads one edited line
+  // with echo and moves to the next row.
   std::string readLine(std::string_view prompt);
   double readNumber(std::string_view prompt);
   std::vector<double> readNumbers(std::string_view prompt, size_t count);

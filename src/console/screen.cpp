@@ -1,6 +1,8 @@
 // The 80 x 25 text screen as a value: cells of (character, colour), a cursor and a colour.
 #include "console/screen.h"
 
+#include <algorithm>
+
 namespace durnix {
 
 void Screen::clear() {
@@ -31,6 +33,11 @@ void Screen::lineBreak() {
     ++row_;
   }
   column_ = 1;
+}
+
+void Screen::clearToRowEnd() {
+  auto& line = cells_[static_cast<size_t>(row_ - 1)];
+  std::fill(line.begin() + column_ - 1, line.end(), ScreenCell{' ', colour_});
 }
 
 void Screen::putCharacter(char c) {

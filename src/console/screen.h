@@ -41,6 +41,9 @@ class Screen {
   void printItem(std::string_view item);
   // Moves to column 1 of the next row; on row 24 or 25 scrolls rows 1 to 24 instead.
   void lineBreak();
+  // Blanks the cursor's row from the cursor to column 80 in the current colour; the cursor
+  // stays.
+  void clearToRowEnd();
   // The comma between printed items: blanks up to the next print zone (columns 1, 15, 29,
   // 43, 57), a whole zone when already at a zone start, a line break when the next zone
   // would start at column 71 or later.

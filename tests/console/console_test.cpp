@@ -68,6 +68,51 @@ TEST(ConsoleReadLine, PrintsThePromptEchoesAndMovesToTheNextRow) {
   EXPECT_EQ(console.screen().column(), 1);
 }
 
+// A prompt asked again at the same place finds the answer before it on the row: the line
+// entry blanks the row from the echo position to column 80 before it reads, so that the row
+// shows the line that was read and nothing else.
+TEST(ConsoleReadLine, ClearsTheRowFromTheEchoPositionBeforeReading) {
+  struct Case {
+    const char* name;
+    std::string before;  // the row before the prompt is printed again from column 3
+    std::string label;
+    const char* typed;
+    std::string shown;  // the row after the line has been read
+  } cases[] = {
+      {"a shorter number", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "10",
+       "  a  = [ 10.000]? 10"},
+      {"a shorter angle", "  alpha = [  90.00]? 180", "alpha = [  90.00]", "90",
+       "  alpha = [  90.00]? 90"},
+      {"an empty line", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "", "  a  = [ 10.000]?"},
+      {"text up to column 80", "  a  = [ 10.000]?" + std::string(63, 'z'), "a  = [ 10.000]", "5",
+       "  a  = [ 10.000]? 5"},
+      {"a prompt in the place of a longer one", std::string(60, 'x') + "? 2.75", "error:[0.1]",
+       "0.05", "  error:[0.1]? 0.05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    terminal.queueLine(c.typed);
+    Console console(terminal);
+    console.moveTo(6, 1);
+    console.print("row above");
+    console.moveTo(8, 1);
+    console.print("row below");
+    console.moveTo(7, 1);
+    console.print(c.before);
+    console.moveTo(7, 1);
+    console.print("  ");
+    console.print(c.label);
+    console.readLine("");
+    ASSERT_EQ(terminal.waits().size(), 1u);
+    EXPECT_EQ(terminal.waits().front().trimmedRow(7), "  " + c.label + "?")
+        << "the old answer is gone while the line is typed";
+    EXPECT_EQ(console.screen().trimmedRow(7), c.shown);
+    EXPECT_EQ(console.screen().trimmedRow(6), "row above");
+    EXPECT_EQ(console.screen().trimmedRow(8), "row below");
+  }
+}
+
 TEST(ConsoleReadLine, OnTheLastScrollingRowTheNextRowIsAScroll) {
   MemoryTerminal terminal;
   terminal.queueLine("");

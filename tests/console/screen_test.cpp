@@ -189,6 +189,28 @@ TEST(ScreenClear, BlanksEverythingAndHomesTheCursor) {
   EXPECT_EQ(screen.cell(1, 1).colour, 14);
 }
 
+TEST(ScreenClear, ToTheRowEndFromTheCursor) {
+  struct Case {
+    int column;
+  } cases[] = {{1}, {2}, {40}, {79}, {80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("from column " + std::to_string(c.column));
+    Screen screen = labelledScreen();
+    screen.moveTo(9, 1);
+    screen.printItem(std::string(80, 'x'));
+    screen.moveTo(9, c.column);
+    screen.setColour(3);
+    screen.clearToRowEnd();
+    EXPECT_EQ(screen.rowText(9), std::string(static_cast<size_t>(c.column - 1), 'x') +
+                                     std::string(static_cast<size_t>(81 - c.column), ' '));
+    EXPECT_EQ(screen.cell(9, 80), (ScreenCell{' ', 3}));
+    EXPECT_EQ(screen.row(), 9);
+    EXPECT_EQ(screen.column(), c.column);
+    EXPECT_EQ(screen.trimmedRow(8), "row 8");
+    EXPECT_EQ(screen.trimmedRow(10), "row 10");
+  }
+}
+
 TEST(ScreenColour, EachCellKeepsTheColourItWasWrittenIn) {
   Screen screen;
   screen.moveTo(24, 1);
