@@ -2,18 +2,20 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "console/key_decoder.h"
 #include "console/terminal.h"
 
 namespace durnix {
 
-// Shows the screen on the terminal with 16 colours on black and reads keys raw, function and
-// cursor keys as two-character key texts (line_editor.h). Lines are edited with the
-// LineEditor. A terminal smaller than 80 x 25 shows a notice until it is enlarged; keys
-// typed meanwhile are ignored.
+// Shows the screen on the terminal with 16 colours on black and reads keys raw, decoded by
+// the KeyDecoder (function and cursor keys as two-character key texts, line_editor.h).
+// Lines are edited with the LineEditor. A terminal smaller than 80 x 25 shows a notice until it is
+// enlarged; keys typed meanwhile are ignored.
 //
 // While the object lives, SIGINT, SIGTERM and SIGHUP restore the terminal and end the
 // program with status 128 + the signal number. The terminal is restored by finish() and,
@@ -42,6 +44,8 @@ class NcursesTerminal : public Terminal {
 
   std::unique_ptr<Session> session_;
   std::chrono::steady_clock::time_point lastDraw_{};
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;  // decoded and not yet taken
 };
 
 // The terminal for an interactive run.
