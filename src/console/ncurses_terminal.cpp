@@ -354,20 +354,23 @@ std::optional<std::string> NcursesTerminal::waitKey(const Screen& screen) {
 }
 
 std::optional<std::string> NcursesTerminal::waitLine(Screen& screen) {
-  // A line needs at least one free column on its row; a cursor in column 80 starts the line
-  // on the next row.
-  if (screen.column() == Screen::kColumns) screen.lineBreak();
-  LineEditor editor(screen.row(), screen.column());
+  // The line is edited on a copy of the screen and echoed onto the screen once it has ended,
+  // as the scripted terminal echoes it: the same keys read the same line and leave the same
+  // screen in both terminals.
+  Screen editing = screen;
+  // The window of the line needs more than column 80; a cursor there edits on the next row.
+  if (editing.column() == Screen::kColumns) editing.lineBreak();
+  LineEditor editor(editing.row(), editing.column());
   curs_set(1);
   for (;;) {
-    editor.draw(screen);
-    draw(screen);
-    std::optional<std::string> key = readKey(screen);
+    editor.draw(editing);
+    draw(editing);
+    std::optional<std::string> key = readKey(editing);
     if (!key) return std::nullopt;
     if (editor.feed(*key)) break;
   }
-  editor.draw(screen);
   curs_set(0);
+  screen.printItem(editor.text());
   return editor.text();
 }
 

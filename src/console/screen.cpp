@@ -40,6 +40,14 @@ void Screen::clearToRowEnd() {
   std::fill(line.begin() + column_ - 1, line.end(), ScreenCell{' ', colour_});
 }
 
+void Screen::putText(int row, int column, std::string_view text) {
+  if (row < 1 || row > kRows || column < 1) return;
+  auto& line = cells_[static_cast<size_t>(row - 1)];
+  for (size_t k = 0; k < text.size() && column + static_cast<int>(k) <= kColumns; ++k) {
+    line[static_cast<size_t>(column - 1) + k] = ScreenCell{visibleCharacter(text[k]), colour_};
+  }
+}
+
 void Screen::putCharacter(char c) {
   cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] =
       ScreenCell{visibleCharacter(c), colour_};

@@ -44,6 +44,10 @@ class Screen {
   // Blanks the cursor's row from the cursor to column 80 in the current colour; the cursor
   // stays.
   void clearToRowEnd();
+  // Writes `text` from a row and column in the current colour, each byte as its
+  // visibleCharacter, up to column 80 at most (the rest is left out); the cursor stays, and
+  // nothing breaks or scrolls.
+  void putText(int row, int column, std::string_view text);
   // The comma between printed items: blanks up to the next print zone (columns 1, 15, 29,
   // 43, 57), a whole zone when already at a zone start, a line break when the next zone
   // would start at column 71 or later.

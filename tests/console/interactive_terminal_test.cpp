@@ -157,5 +157,32 @@ TEST(InteractiveTerminal, AChangeOfTheWindowSizeWhileDrawingIsFollowed) {
   EXPECT_EQ(program.waitForExit(), 0);
 }
 
+// Keys typed as lines: "\n" ends each line in the scripted form; the terminal sends "\r".
+std::string typedAtTheTerminal(std::string keys) {
+  for (char& c : keys) {
+    if (c == '\n') c = '\r';
+  }
+  return keys;
+}
+
+// A line longer than the rest of its row is read whole, as in a scripted run: the matrix
+// rows are asked after prompts that leave ten columns, the first row answered with eleven
+// characters, the third with 28.
+TEST(InteractiveTerminal, ALineLongerThanTheRestOfTheRowIsReadWhole) {
+  const std::string keys =
+      "LD\n\n\n\n\n\nX\n0.666667,0.333333,0.333333\n-0.333333,0.333333,0.333333\n"
+      "-0.333333,-0.666667,0.333333\n"
+      "D\n\n\n\n\n\n\n0.5,0.5,0.5\n\n-0.333333,-0.666667,0.333333\nQ";
+  const RunResult scripted = runScripted(keys);
+  const RunResult interactive = runInteractive(typedAtTheTerminal(keys));
+  EXPECT_EQ(scripted.status, 0);
+  EXPECT_EQ(interactive.status, 0) << interactive.output;
+  ASSERT_NE(
+      scripted.listing.find("X = (  0.50  0.50  0.50 /  -0.33  0.33  0.33 /  -0.33 -0.67  0.33 )"),
+      std::string::npos)
+      << scripted.listing;
+  EXPECT_EQ(interactive.listing, scripted.listing);
+}
+
 }  // namespace
 }  // namespace durnix

@@ -211,6 +211,37 @@ TEST(ScreenClear, ToTheRowEndFromTheCursor) {
   }
 }
 
+// Text put at a place is cut at column 80: the row never breaks and the screen never
+// scrolls, and the cursor stays where it was.
+TEST(ScreenPutText, WritesInPlaceUpToColumn80) {
+  struct Case {
+    int row, column;
+    std::string text;
+    std::string rowText;  // trailing blanks removed
+  } cases[] = {
+      {3, 1, "abc", "abc"},
+      {3, 78, "abcdef", std::string(77, ' ') + "abc"},
+      {24, 80, "xyz", std::string(79, ' ') + "x"},
+      {25, 79, "xyz", std::string(78, ' ') + "xy"},
+      {5, 2, std::string("a\x1b") + "b", " a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Screen screen = labelledScreen();
+    screen.moveTo(c.row, 1);
+    screen.clearToRowEnd();
+    screen.moveTo(9, 9);
+    screen.setColour(5);
+    screen.putText(c.row, c.column, c.text);
+    EXPECT_EQ(screen.trimmedRow(c.row), c.rowText);
+    EXPECT_EQ(screen.cell(c.row, c.column).colour, 5);
+    EXPECT_EQ(screen.row(), 9);
+    EXPECT_EQ(screen.column(), 9);
+    EXPECT_EQ(screen.trimmedRow(23), c.row == 23 ? c.rowText : "row 23") << "nothing scrolls";
+    EXPECT_EQ(screen.trimmedRow(1), "row 1");
+  }
+}
+
 TEST(ScreenColour, EachCellKeepsTheColourItWasWrittenIn) {
   Screen screen;
   screen.moveTo(24, 1);
