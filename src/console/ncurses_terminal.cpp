@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -381,8 +382,20 @@ void NcursesTerminal::showProgress(const Screen& screen) {
   draw(screen);
 }
 
-void NcursesTerminal::finish(const Screen&) {
+void NcursesTerminal::finish(const Screen& screen) {
   if (isendwin() == FALSE) endwin();
+  // Leaving the screen brings back what the terminal showed before the program, and with
+  // it the end screens would vanish unread: the last screen's rows, from the first to the
+  // last that is not blank, are written there once more as plain text.
+  int first = 1;
+  int last = Screen::kRows;
+  while (first <= last && screen.trimmedRow(first).empty()) ++first;
+  while (last >= first && screen.trimmedRow(last).empty()) --last;
+  for (int row = first; row <= last; ++row) {
+    const std::string text = screen.trimmedRow(row) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  std::fflush(stdout);
 }
 
 std::unique_ptr<Terminal> makeInteractiveTerminal() { return std::make_unique<NcursesTerminal>(); }

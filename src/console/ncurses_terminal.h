@@ -32,7 +32,8 @@ class NcursesTerminal : public Terminal {
   std::optional<std::string> waitLine(Screen& screen) override;
   // Redraws at most every 50 ms.
   void showProgress(const Screen& screen) override;
-  // Restores the terminal; a later wait takes it over again.
+  // Restores the terminal and writes the last screen's text on it; a later wait takes it
+  // over again.
   void finish(const Screen& screen) override;
 
  private:

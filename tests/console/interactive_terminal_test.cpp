@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,70 @@ TEST(InteractiveTerminal, ALineLongerThanTheRestOfTheRowIsReadWhole) {
       std::string::npos)
       << scripted.listing;
   EXPECT_EQ(interactive.listing, scripted.listing);
+}
+
+// The rows of the last scripted screen from the first to the last that is not blank, each
+// ended as the terminal ends a line ("\r\n").
+std::string lastScreenRows(const std::string& screens) {
+  const size_t end = screens.rfind("\f\n");
+  const size_t start = screens.rfind("\f\n", end == std::string::npos ? end : end - 1);
+  std::string screen = screens.substr(start == std::string::npos ? 0 : start + 2,
+                                      end == std::string::npos ? 0 : end - (start + 2));
+  std::vector<std::string> rows;
+  for (size_t from = 0, to; (to = screen.find('\n', from)) != std::string::npos; from = to + 1) {
+    rows.push_back(screen.substr(from, to - from));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  size_t first = 0;
+  while (first < rows.size() && rows[first].empty()) ++first;
+  std::string block;
+  for (size_t k = first; k < rows.size(); ++k) block += rows[k] + "\r\n";
+  return block;
+}
+
+// Leaving the screen (xterm's rmcup) brings back what the terminal showed before the
+// program; the last screen's text is written there, so that the end screens stay readable.
+TEST(InteractiveTerminal, TheLastScreenStaysAfterTheProgramLeaves) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    const char* shown;  // a row the block must hold
+  } cases[] = {
+      {"quit", "Q", "End of program Durnix"},
+      {"listing, then quit", "LQ", "Hard-Copy Listing on: DURNIX.LIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult interactive = runInteractive(c.keys);
+    const RunResult scripted = runScripted(c.keys);
+    EXPECT_EQ(interactive.status, 0);
+    const std::string block = lastScreenRows(scripted.output);
+    ASSERT_NE(block.find(c.shown), std::string::npos) << block;
+    const size_t restored = interactive.output.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos) << "the program leaves the alternate screen";
+    EXPECT_NE(interactive.output.find(block, restored), std::string::npos)
+        << interactive.output.substr(restored);
+  }
+}
+
+// A fatal error ends the program with its message after the last screen's text.
+TEST(InteractiveTerminal, AFatalErrorIsReportedBelowTheLastScreen) {
+  ScratchDirectory directory;
+  std::filesystem::create_directory(directory.path() / "DURNIX.LIS");
+  PtyProgram program(optionsIn(directory));
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitFor(kMenuShown)) << program.output();
+  program.send("L");
+  EXPECT_EQ(program.waitForExit(), 1);
+  const std::string& output = program.output();
+  const size_t restored = output.rfind("\x1b[?1049l");
+  ASSERT_NE(restored, std::string::npos);
+  const size_t menu = output.find("H = Help, C = Crit, D = Data", restored);
+  const size_t message = output.find(
+      "durnix: error 75: cannot create the listing file DURNIX.LIS: Is a directory\r\n", restored);
+  EXPECT_NE(menu, std::string::npos) << output.substr(restored);
+  EXPECT_NE(message, std::string::npos) << output.substr(restored);
+  EXPECT_LT(menu, message);
 }
 
 }  // namespace
