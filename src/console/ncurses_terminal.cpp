@@ -17,6 +17,7 @@
 
 #include "console/line_editor.h"
 #include "console/program_exit.h"
+#include "console/terminal_type.h"
 
 // Functions instead of macros: the macros (clear, move, refresh, ...) would rewrite member
 // calls of the same names.
@@ -192,6 +193,7 @@ constexpr std::array<short, 8> kBaseColours = {COLOR_BLACK,  COLOR_BLUE, COLOR_G
 class NcursesTerminal::Session {
  public:
   Session() {
+    checkTerminalType();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
       throw FatalError(ErrorNumber::deviceIo, "cannot take over the terminal (is TERM set?)");

@@ -5,6 +5,12 @@
 
 namespace durnix {
 
+std::string visibleText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) c = visibleCharacter(c);
+  return shown;
+}
+
 void Screen::clear() {
   for (auto& line : cells_) line.fill(ScreenCell{' ', colour_});
   row_ = 1;

@@ -14,6 +14,9 @@ namespace durnix {
 // multi-byte character.
 constexpr char kStandIn = '?';
 constexpr char visibleCharacter(char c) { return c >= ' ' && c <= '~' ? c : kStandIn; }
+// A text with every byte shown as its visibleCharacter, for messages that quote an outside
+// text (a file name, an environment variable).
+std::string visibleText(std::string_view text);
 
 struct ScreenCell {
   char character = ' ';

@@ -249,5 +249,30 @@ TEST(InteractiveTerminal, AFatalErrorIsReportedBelowTheLastScreen) {
   EXPECT_LT(menu, message);
 }
 
+// A terminal that cannot be driven as an 80 x 25 screen is refused at once, with a hint to
+// set TERM, before anything is drawn; keys are never taken on a blank display.
+TEST(InteractiveTerminal, ATerminalThatCannotAddressTheCursorIsRefused) {
+  const std::string hint = "; set TERM to the terminal's type (for example xterm-256color)";
+  struct Case {
+    const char* name;
+    std::string term;
+    std::string message;
+  } cases[] = {
+      {"dumb", "dumb", "TERM=dumb cannot move the cursor"},
+      {"unknown", "no-such-terminal-xyz", "TERM=no-such-terminal-xyz is not a known terminal type"},
+      {"not set", "", "TERM is not set"},
+      {"control bytes", "x\x1b]2;X\x07", "TERM=x?]2;X? is not a known terminal type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    PtyProgram program(optionsIn(directory, c.term));
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.waitForExit(), 1) << program.output();
+    EXPECT_EQ(program.output(),
+              "durnix: error 57: cannot take over the terminal: " + c.message + hint + "\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace durnix

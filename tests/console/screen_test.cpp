@@ -309,6 +309,25 @@ TEST(ScreenCharacters, BytesThatAreNotPrintableShowAsAQuestionMark) {
   }
 }
 
+TEST(ScreenCharacters, AVisibleTextShowsEachByteAsTheScreenWould) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"xterm-256color", "xterm-256color"},
+      {"x\x1b]2;X\x07", "x?]2;X?"},
+      {std::string("a\0\r\n\xff", 5), "a????"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(visibleText(c.text), c.shown);
+    Screen screen;
+    screen.printItem(c.text);
+    EXPECT_EQ(screen.trimmedRow(1), c.shown);
+  }
+}
+
 TEST(ScreenCharacters, EveryPrintableCharacterIsKept) {
   std::string printable;
   for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
