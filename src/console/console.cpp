@@ -76,8 +76,8 @@ DataFileReader Console::openDataFile(const std::string& name) {
   const std::filesystem::path path = directory_ / name;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    throw FatalError(ErrorNumber::fileNotFound,
-                     "cannot open the data file " + name + ": " + std::strerror(errno));
+    throw FatalError(ErrorNumber::fileNotFound, "cannot open the data file " +
+                                                    visibleText(name) + ": " + std::strerror(errno));
   }
   // Read with the C library so that a failed read (a directory, a device error) shows in
   // ferror; a C++ stream would report it as an early end of the file.
@@ -93,7 +93,9 @@ DataFileReader Console::openDataFile(const std::string& name) {
   const bool truncated = contents.size() == kDataFileLimit && std::fgetc(file) != EOF;
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + name);
+  if (failed) {
+    throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + visibleText(name));
+  }
   return DataFileReader(std::move(contents), truncated);
 }
 

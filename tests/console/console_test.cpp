@@ -268,12 +268,29 @@ TEST_F(ConsoleFiles, ADataFileOfAMegabyteIsReadWhole) {
 TEST_F(ConsoleFiles, ADataFileThatCannotBeOpenedOrReadIsFatal) {
   std::filesystem::create_directories(directory_ / "a_directory");
   struct Case {
-    const char* name;
-  } cases[] = {{"missing.dat"}, {"no_such_directory/cell.dat"}, {"a_directory"}};
+    std::string name;
+    int number;
+    std::string message;
+  } cases[] = {
+      {"missing.dat", 53, "cannot open the data file missing.dat: No such file or directory"},
+      {"no_such_directory/cell.dat", 53,
+       "cannot open the data file no_such_directory/cell.dat: No such file or directory"},
+      {"a_directory", 57, "cannot read the data file a_directory"},
+      // A name that holds control bytes is quoted with its stand-ins: the message goes to a
+      // terminal.
+      {"x\x1b]2;TITLE\x07.dat", 53,
+       "cannot open the data file x?]2;TITLE?.dat: No such file or directory"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Console console(terminal_, directory_);
-    EXPECT_THROW(console.openDataFile(c.name), FatalError);
+    try {
+      console.openDataFile(c.name);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.number(), c.number);
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
 }
 

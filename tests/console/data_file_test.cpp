@@ -68,6 +68,14 @@ TEST(DataFileStartUp, AFileWithoutACompleteCellIsFatal) {
   }
 }
 
+// The messages quote the file's name with a stand-in for each control byte.
+TEST(DataFileStartUp, TheNameIsQuotedWithoutControlBytes) {
+  const DataFileRun run = runWithDataFile("cell\x1b[2J.dat", "5,5,5\n");
+  EXPECT_EQ(run.status, kFatalExitStatus);
+  EXPECT_EQ(run.errors,
+            "durnix: error 62: the data file cell?[2J.dat ends before its seventh field\n");
+}
+
 TEST(DataFileStartUp, AnEndlessSourceHoldsNoCompleteCell) {
   if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero on this system";
   const DataFileRun run = runWithDataFile("/dev/zero", "");
