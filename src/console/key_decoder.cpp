@@ -41,75 +41,37 @@ std::optional<Parameters> parse(std::string_view text) {
   return result;
 }
 
-// The key named by a final letter of ESC [ or ESC O.
-std::optional<KeyCode> letterKey(unsigned char final) {
-  switch (final) {
-    case 'A':
-      return KeyCode::up;
-    case 'B':
-      return KeyCode::down;
-    case 'C':
-      return KeyCode::right;
-    case 'D':
-      return KeyCode::left;
-    case 'H':
-      return KeyCode::home;
-    case 'F':
-      return KeyCode::end;
-    case 'E':
-      return KeyCode::centre;
-    case 'Z':
-      return KeyCode::shiftTab;
-    default:
-      return std::nullopt;
+template <typename Name>
+struct NamedKey {
+  Name name;
+  KeyCode code;
+};
+
+template <typename Name, size_t size>
+std::optional<KeyCode> lookUp(const NamedKey<Name> (&table)[size], Name name) {
+  for (const NamedKey<Name>& key : table) {
+    if (key.name == name) return key.code;
   }
+  return std::nullopt;
 }
 
-// The key named by the number of ESC [ n ~ (VT220 and its followers).
-std::optional<KeyCode> numberedKey(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return KeyCode::home;
-    case 2:
-      return KeyCode::insert;
-    case 3:
-      return KeyCode::del;
-    case 4:
-    case 8:
-      return KeyCode::end;
-    case 5:
-      return KeyCode::pageUp;
-    case 6:
-      return KeyCode::pageDown;
-    case 11:
-      return KeyCode::f1;
-    case 12:
-      return KeyCode::f2;
-    case 13:
-      return KeyCode::f3;
-    case 14:
-      return KeyCode::f4;
-    case 15:
-      return KeyCode::f5;
-    case 17:
-      return KeyCode::f6;
-    case 18:
-      return KeyCode::f7;
-    case 19:
-      return KeyCode::f8;
-    case 20:
-      return KeyCode::f9;
-    case 21:
-      return KeyCode::f10;
-    case 23:
-      return KeyCode::f11;
-    case 24:
-      return KeyCode::f12;
-    default:
-      return std::nullopt;
-  }
-}
+// The keys named by a final letter of ESC [ or ESC O.
+constexpr NamedKey<unsigned char> kLetterKeys[] = {
+    {'A', KeyCode::up},   {'B', KeyCode::down}, {'C', KeyCode::right},  {'D', KeyCode::left},
+    {'H', KeyCode::home}, {'F', KeyCode::end},  {'E', KeyCode::centre}, {'Z', KeyCode::shiftTab},
+};
+
+// The keys named by the number of ESC [ n ~ (VT220 and its followers; 7 and 8 of rxvt).
+constexpr NamedKey<int> kNumberedKeys[] = {
+    {1, KeyCode::home}, {7, KeyCode::home}, {2, KeyCode::insert}, {3, KeyCode::del},
+    {4, KeyCode::end},  {8, KeyCode::end},  {5, KeyCode::pageUp}, {6, KeyCode::pageDown},
+    {11, KeyCode::f1},  {12, KeyCode::f2},  {13, KeyCode::f3},    {14, KeyCode::f4},
+    {15, KeyCode::f5},  {17, KeyCode::f6},  {18, KeyCode::f7},    {19, KeyCode::f8},
+    {20, KeyCode::f9},  {21, KeyCode::f10}, {23, KeyCode::f11},   {24, KeyCode::f12},
+};
+
+std::optional<KeyCode> letterKey(unsigned char final) { return lookUp(kLetterKeys, final); }
+std::optional<KeyCode> numberedKey(int number) { return lookUp(kNumberedKeys, number); }
 
 // ESC O P..S: F1 to F4 (also ESC [ 1 ; m P..S with a modifier).
 std::optional<KeyCode> ss3FunctionKey(unsigned char final) {
@@ -147,74 +109,94 @@ void KeyDecoder::feedGround(unsigned char byte, std::vector<std::string>& keys) 
 void KeyDecoder::feed(unsigned char byte, std::vector<std::string>& keys) {
   const State state = state_;
   state_ = State::ground;
-  auto startSequence = [&](State next) {
-    state_ = next;
-    parameters_.clear();
-    overlong_ = false;
-  };
-  // A byte that cannot go on the sequence discards it; ESC starts the next one, any other
-  // byte is read on its own.
-  auto breakSequence = [&] {
-    if (byte == kEscape) {
-      state_ = State::escape;
-    } else {
-      feedGround(byte, keys);
-    }
-  };
-  auto addParameter = [&] {
-    state_ = state;
-    if (parameters_.size() < kLongestParameters) {
-      parameters_.push_back(static_cast<char>(byte));
-    } else {
-      overlong_ = true;
-    }
-  };
   switch (state) {
     case State::ground:
       feedGround(byte, keys);
       break;
     case State::escape:
-      if (byte == '[') {
-        startSequence(State::csi);
-      } else if (byte == 'O') {
-        startSequence(State::ss3);
-      } else if (byte == kEscape) {
-        keys.emplace_back(kEscapeKey);
-        state_ = State::escape;
-      } else if (!isPrintable(byte)) {
-        keys.emplace_back(kEscapeKey);
-        feedGround(byte, keys);
-      }
-      // ESC and a printable character: an Alt-modified key, discarded.
+      feedEscape(byte, keys);
       break;
     case State::csi:
-      if (byte == '[' && parameters_.empty() && !overlong_) {
-        state_ = State::linuxFunction;
-      } else if (isParameter(byte) || (isIntermediate(byte) && byte != '$')) {
-        addParameter();  // an intermediate byte makes the parameters unreadable: discarded
-      } else if (isFinal(byte) || byte == '$') {
-        finishCsi(byte, keys);
-      } else {
-        breakSequence();
-      }
+      feedCsi(byte, keys);
       break;
     case State::ss3:
-      if (isParameter(byte)) {
-        addParameter();
-      } else if (isFinal(byte)) {
-        finishSs3(byte, keys);
-      } else {
-        breakSequence();
-      }
+      feedSs3(byte, keys);
       break;
     case State::linuxFunction:
-      if (byte >= 'A' && byte <= 'E') {
-        keys.push_back(
-            extendedKey(static_cast<KeyCode>(static_cast<int>(KeyCode::f1) + (byte - 'A'))));
-      } else if (!isPrintable(byte)) {
-        breakSequence();
-      }
+      feedLinuxFunction(byte, keys);
       break;
+  }
+}
+
+void KeyDecoder::startSequence(State state) {
+  state_ = state;
+  parameters_.clear();
+  overlong_ = false;
+}
+
+void KeyDecoder::addParameter(State state, unsigned char byte) {
+  state_ = state;
+  if (parameters_.size() < kLongestParameters) {
+    parameters_.push_back(static_cast<char>(byte));
+  } else {
+    overlong_ = true;
+  }
+}
+
+// A byte that cannot go on the sequence discards it; ESC starts the next one, any other byte
+// is read on its own.
+void KeyDecoder::breakSequence(unsigned char byte, std::vector<std::string>& keys) {
+  if (byte == kEscape) {
+    state_ = State::escape;
+  } else {
+    feedGround(byte, keys);
+  }
+}
+
+void KeyDecoder::feedEscape(unsigned char byte, std::vector<std::string>& keys) {
+  if (byte == '[') {
+    startSequence(State::csi);
+  } else if (byte == 'O') {
+    startSequence(State::ss3);
+  } else if (byte == kEscape) {
+    keys.emplace_back(kEscapeKey);
+    state_ = State::escape;
+  } else if (!isPrintable(byte)) {
+    keys.emplace_back(kEscapeKey);
+    feedGround(byte, keys);
+  }
+  // ESC and a printable character: an Alt-modified key, discarded.
+}
+
+void KeyDecoder::feedCsi(unsigned char byte, std::vector<std::string>& keys) {
+  if (byte == '[' && parameters_.empty() && !overlong_) {
+    state_ = State::linuxFunction;
+  } else if (isParameter(byte) || (isIntermediate(byte) && byte != '$')) {
+    // An intermediate byte makes the parameters unreadable: the sequence is discarded.
+    addParameter(State::csi, byte);
+  } else if (isFinal(byte) || byte == '$') {
+    finishCsi(byte, keys);
+  } else {
+    breakSequence(byte, keys);
+  }
+}
+
+void KeyDecoder::feedSs3(unsigned char byte, std::vector<std::string>& keys) {
+  if (isParameter(byte)) {
+    addParameter(State::ss3, byte);
+  } else if (isFinal(byte)) {
+    finishSs3(byte, keys);
+  } else {
+    breakSequence(byte, keys);
+  }
+}
+
+// ESC [ [ A..E: F1 to F5 of the Linux console.
+void KeyDecoder::feedLinuxFunction(unsigned char byte, std::vector<std::string>& keys) {
+  if (byte >= 'A' && byte <= 'E') {
+    keys.push_back(extendedKey(static_cast<KeyCode>(static_cast<int>(KeyCode::f1) + (byte - 'A'))));
+  } else if (!isPrintable(byte)) {
+    breakSequence(byte, keys);
   }
 }
 

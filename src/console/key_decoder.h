@@ -36,7 +36,15 @@ class KeyDecoder {
  private:
   enum class State { ground, escape, csi, ss3, linuxFunction };
 
+  // One function for each state: the byte that follows what has been fed so far.
   void feedGround(unsigned char byte, std::vector<std::string>& keys);
+  void feedEscape(unsigned char byte, std::vector<std::string>& keys);
+  void feedCsi(unsigned char byte, std::vector<std::string>& keys);
+  void feedSs3(unsigned char byte, std::vector<std::string>& keys);
+  void feedLinuxFunction(unsigned char byte, std::vector<std::string>& keys);
+  void startSequence(State state);
+  void addParameter(State state, unsigned char byte);
+  void breakSequence(unsigned char byte, std::vector<std::string>& keys);
   void finishCsi(unsigned char final, std::vector<std::string>& keys);
   void finishSs3(unsigned char final, std::vector<std::string>& keys);
 
