@@ -14,15 +14,18 @@ namespace durnix {
 
 // Shows the screen on the terminal with 16 colours on black and reads keys raw, decoded by
 // the KeyDecoder (function and cursor keys as two-character key texts, line_editor.h).
-// Lines are edited with the LineEditor. A terminal smaller than 80 x 25 shows a notice until it is
-// enlarged; keys typed meanwhile are ignored.
+// Lines are edited with the LineEditor and echoed as the scripted terminal echoes them. A
+// terminal smaller than 80 x 25 shows a notice until it is enlarged; keys typed meanwhile
+// are ignored.
 //
 // While the object lives, SIGINT, SIGTERM and SIGHUP restore the terminal and end the
-// program with status 128 + the signal number. The terminal is restored by finish() and,
-// at the latest, by the destructor. There is one interactive terminal at a time.
+// program with status 128 + the signal number, and SIGWINCH is the object's own. The
+// terminal is restored by finish() and, at the latest, by the destructor. There is one
+// interactive terminal at a time.
 class NcursesTerminal : public Terminal {
  public:
-  // Takes over the terminal on standard input and output. Throws FatalError when it cannot.
+  // Takes over the terminal on standard input and output. Throws FatalError when it cannot,
+  // among others when TERM is not set, is not known or cannot move the cursor.
   NcursesTerminal();
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
