@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:?usage: fuzz/campaign.sh OUTDIR [SECONDS]}
 seconds=${2:-3600}
-plan=${DURNIX_FUZZ_PLAN:-"list_input:1:10100000 program:4:260000"}
+plan=${DURNIX_FUZZ_PLAN:-"list_input:1:10100000 key_decoder:1:10100000 program:4:260000"}
 build=build/fuzz
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DDURNIX_FUZZ=ON -DDURNIX_WERROR=ON \

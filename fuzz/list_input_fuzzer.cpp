@@ -1,9 +1,10 @@
 // Fuzz target: the list input of typed lines and of the command-line data file, on any bytes.
 //
 // The whole input is read as a typed line (leadingNumber, splitItems, lineNumbers, lineText)
-// and, less its first byte, as a data file. The first byte's bits choose, call by call, whether
-// the data file reader is asked for a number (0) or a text (1), cycling through the eight bits
-// until the file ends.
+// and, less its first byte, as a data file. The first byte's low seven bits choose, call by
+// call, whether the data file reader is asked for a number (0) or a text (1), cycling through
+// them until the file ends; its high bit marks the contents as the first part of a longer
+// file.
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -65,12 +66,14 @@ void checkTypedLine(std::string_view line) {
 
 void checkDataFile(uint8_t pattern, std::string contents) {
   const size_t size = contents.size();
-  durnix::DataFileReader reader(std::move(contents));
+  const bool truncated = (pattern & 0x80) != 0;
+  durnix::DataFileReader reader(std::move(contents), truncated);
+  check(reader.truncated() == truncated, "DataFileReader: truncated() not as given");
   // Each item takes at least one byte of the file, so the file's end comes within `size`
   // items; once it has come, it stays.
   for (size_t call = 0;; ++call) {
     check(call <= size, "DataFileReader: more items than bytes");
-    const bool text = ((pattern >> (call % 8)) & 1) != 0;
+    const bool text = ((pattern >> (call % 7)) & 1) != 0;
     if (text) {
       const std::optional<std::string> item = reader.nextText();
       if (!item) break;
@@ -80,6 +83,8 @@ void checkDataFile(uint8_t pattern, std::string contents) {
       if (!item) break;
       checkNumber(*item, "DataFileReader::nextNumber");
     }
+    // Only the first part of a longer file can cut an item.
+    check(truncated || !reader.lastItemCut(), "DataFileReader: an item cut in a whole file");
   }
   check(!reader.nextNumber() && !reader.nextText(), "DataFileReader: items after the end");
 }

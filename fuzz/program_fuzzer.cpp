@@ -6,14 +6,16 @@
 //                       bytes that follow; 2 names a file that does not exist; 3 names a
 //                       directory
 //             bit 2     DURNIX.LIS is a directory, so that the listing cannot be created
-//             bit 3     lines are typed key by key into the line editor, as on the
-//                       interactive terminal, instead of arriving whole
+//             bit 3     as on the interactive terminal: the keys come from the bytes
+//                       through the keyboard decoder, and lines are typed key by key into
+//                       the line editor, instead of arriving whole
 //             bit 4     the command line starts with blanks (and is only blanks when it
 //                       names nothing)
 //   byte 1    (data file only) the length n of the data file, then its n bytes
 //   the rest  the keys and lines, taken as the program asks for them: a key is one byte (a NUL
 //             and the byte after it make a function or cursor key; line feed and carriage
-//             return are ENTER); a line is the bytes up to the next line feed.
+//             return are ENTER); a line is the bytes up to the next line feed. With bit 3,
+//             the bytes are what a terminal sends, decoded into keys.
 // Input ends at the end of the bytes, after 200 keys and lines, or at the first wait after the
 // program has printed 50 000 items (about four full test runs), so that every run ends soon.
 // A run that goes on printing without a wait is cut at 100 000 items: a super-cell test run
@@ -35,7 +37,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/memory_terminal.h"
 #include "console/program_exit.h"
@@ -96,9 +100,11 @@ void checkScreen(const Screen& screen, const char* when) {
 // The keys and lines of the input, decoded as the program asks for them.
 class InputStream {
  public:
-  explicit InputStream(std::string_view bytes) : bytes_(bytes) {}
+  InputStream(std::string_view bytes, bool terminalBytes)
+      : bytes_(bytes), terminalBytes_(terminalBytes) {}
 
   std::optional<std::string> key() {
+    if (terminalBytes_) return decodedKey();
     if (!take()) return std::nullopt;
     const char c = bytes_[position_++];
     if (c == '\n' || c == '\r') return std::string(durnix::kEnterKey);
@@ -123,16 +129,37 @@ class InputStream {
     return true;
   }
 
+  // The next key the keyboard decoder makes of the bytes; the end of the bytes is a pause.
+  std::optional<std::string> decodedKey() {
+    while (decoded_.empty()) {
+      if (position_ < bytes_.size()) {
+        decoder_.feed(static_cast<unsigned char>(bytes_[position_++]), decoded_);
+      } else if (decoder_.pending()) {
+        decoder_.pause(decoded_);
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (taken_ >= kMaxInputs) return std::nullopt;
+    ++taken_;
+    std::string key = std::move(decoded_.front());
+    decoded_.erase(decoded_.begin());
+    return key;
+  }
+
   std::string_view bytes_;
+  bool terminalBytes_;
   size_t position_ = 0;
   int taken_ = 0;
+  durnix::KeyDecoder decoder_;
+  std::vector<std::string> decoded_;
 };
 
 // The in-memory terminal fed from the input stream, checking the screen at every wait.
 class CheckedTerminal : public durnix::MemoryTerminal {
  public:
   CheckedTerminal(std::string_view input, bool lineEditor)
-      : input_(input), lineEditor_(lineEditor) {}
+      : input_(input, lineEditor), lineEditor_(lineEditor) {}
 
   std::optional<std::string> waitKey(const Screen& screen) override {
     checkScreen(screen, "waiting for a key");
