@@ -6,29 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "console/console.h"
-#include "console/memory_terminal.h"
+#include "analysis/analysis_state.h"
 #include "geometry/cell_geometry.h"
 #include "geometry/reduction.h"
 #include "geometry/transform.h"
-#include "state/program_state.h"
 #include "tables/matrix_table.h"
 #include "tables/test_data.h"
 
 namespace durnix {
 namespace {
 
-// A loaded state on an in-memory console, as after start-up.
+// A fresh working record, as an analysis starts it.
 struct Session {
-  Session() {
-    state->degToRad = stored(std::atan(1.0) / 45.0);
-    loadTables(*state, console);
-    state->loopIndex = kIdentityMatrix;
-    state->userMatrix = Matrix3::identity();
-  }
-  MemoryTerminal terminal;
-  Console console{terminal};
-  std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+  std::unique_ptr<AnalysisState> state = std::make_unique<AnalysisState>();
 };
 
 struct InputCell {
@@ -40,9 +30,7 @@ std::vector<InputCell> builtInCells() {
   std::vector<InputCell> cells;
   for (int n = 1; n <= kTestCount; ++n) {
     const TestDataSet& record = testRecord(n);
-    auto value = [&](size_t k) { return std::strtof(record.cell[k], nullptr); };
-    cells.push_back({{value(0), value(1), value(2), value(3), value(4), value(5)},
-                     storedInt(record.latticeIndex)});
+    cells.push_back({cellFromText(record.cell), storedInt(record.latticeIndex)});
   }
   return cells;
 }
@@ -51,7 +39,7 @@ std::vector<InputCell> builtInCells() {
 // equal) and the lattice index; the counter "applications" is the number of step matrices.
 void BM_ReduceCell(benchmark::State& bench) {
   Session session;
-  ProgramState& state = *session.state;
+  AnalysisState& state = *session.state;
   const auto a = static_cast<double>(bench.range(0));
   state.workCell = CellParameters{stored(a),
                                   stored(a),
@@ -68,7 +56,7 @@ void BM_ReduceCell(benchmark::State& bench) {
   for (auto _ : bench) {
     state.metric = startMetric;
     state.cellTransform = startTransform;
-    reduceCell(state, session.console);
+    reduceCell(state);
     benchmark::DoNotOptimize(state.metric);
   }
   bench.counters["applications"] = state.reductionStepCount;
@@ -83,7 +71,7 @@ BENCHMARK(BM_ReduceCell)
 // One reduceCell for each of the 52 built-in test cells, from their start metrics.
 void BM_ReduceCellBuiltInCells(benchmark::State& bench) {
   Session session;
-  ProgramState& state = *session.state;
+  AnalysisState& state = *session.state;
   std::vector<MetricTensor> metrics;
   std::vector<Matrix3> transforms;
   for (const InputCell& input : builtInCells()) {
@@ -99,7 +87,7 @@ void BM_ReduceCellBuiltInCells(benchmark::State& bench) {
     for (size_t n = 0; n < metrics.size(); ++n) {
       state.metric = metrics[n];
       state.cellTransform = transforms[n];
-      reduceCell(state, session.console);
+      reduceCell(state);
       benchmark::DoNotOptimize(state.metric);
     }
   }
@@ -112,23 +100,24 @@ BENCHMARK(BM_ReduceCellBuiltInCells);
 // cell and its volume, reciprocal metric and Cartesian frame.
 void BM_GeometryPathBuiltInCells(benchmark::State& bench) {
   Session session;
-  ProgramState& state = *session.state;
+  AnalysisState& state = *session.state;
   const std::vector<InputCell> cells = builtInCells();
   for (auto _ : bench) {
     for (const InputCell& input : cells) {
       state.workCell = input.cell;
       state.latticeIndex = input.latticeIndex;
       metricFromCell(state);
-      state.inputVolume = cellVolume(state, session.console, state.workCell);
+      const float inputVolume = cellVolume(state, state.workCell);
       buildStartMatrix(state);
       transformMetric(state);
-      reduceCell(state, session.console);
+      reduceCell(state);
       cellFromMetric(state);
-      state.reducedVolume = cellVolume(state, session.console, state.workCell);
+      const float reducedVolume = cellVolume(state, state.workCell);
       computeReciprocalMetric(state);
       buildOrthoMatrix(state);
       benchmark::DoNotOptimize(state.fracMatrix);
-      benchmark::DoNotOptimize(state.reducedVolume);
+      benchmark::DoNotOptimize(inputVolume);
+      benchmark::DoNotOptimize(reducedVolume);
     }
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(cells.size()));

@@ -60,6 +60,8 @@ struct Settings {
   bool sortRowsByLength = false;
   // Debug mode: keep every reduction step and every classification pass.
   bool recordSteps = false;
+  // The first result only: the descent ends after it (as a "N" to the first CONTINUE).
+  bool firstResultOnly = false;
 };
 
 // What one stored matrix's analysis leaves for the next one in the console program: the
@@ -78,7 +80,13 @@ enum class Stop : int16_t {
   none,
   impossibleCell,  // the input cell has no real volume
   reductionGuard,  // more than 2000 table-matrix applications: the reduction does not end
+  arithmeticOverflow,  // the cell is too large for the reduction's parameters
+  degenerateCell,  // no result: the reduced cell has a zero or non-finite edge, angle or volume
+  noSystemFits,    // no result: no crystal system fits the two-fold axes found
 };
+
+// A short reason for a stop, for messages ("the input cell has no real volume").
+std::string_view stopReason(Stop stop);
 
 // One step of the Krivy-Gruber reduction as debug mode shows it: the step number (1..8), the
 // six parameters in units of 0.01 A^2 and the accumulated transformation.
@@ -123,6 +131,7 @@ struct CellAnalysis {
   TransformMatrix reductionMatrix;   // input axes -> reduced axes, with the stored matrix
   int reductionSteps = 0;
   std::vector<ReductionStep> steps;  // with Settings::recordSteps
+  bool reduced = false;              // the reduction and the axis search were done
   std::array<float, 38> rowLength{}; // lengths of rows 1..37 of the reduced cell
   int axesFound = 0;                 // pairs accepted by the search
   std::vector<TwoFoldAxis> axes;     // the axes the search kept, in search order
@@ -132,7 +141,8 @@ struct CellAnalysis {
   CarryOver carry;                   // after the whole descent
 };
 
-// Every stored matrix of the loop, in order; the analysis ends early at a stop.
+// Every stored matrix of the loop, in order. An impossible cell, the reduction guard or an
+// overflow ends the loop early and is its stop; a matrix without result does not.
 struct Analysis {
   std::vector<CellAnalysis> cells;
   Stop stop = Stop::none;
@@ -143,6 +153,9 @@ struct StoredMatrixRange {
   int first, last;
 };
 StoredMatrixRange storedMatrixRange(CellLoop loop, int determinantLimit);
+// 1..4: the determinant (super-cell matrices 16..71) or 1/determinant (sub-cell matrices
+// 72..127) of a stored matrix of a loop.
+int determinantClassOf(int storedMatrix);
 
 // The whole analysis of one cell, with every CONTINUE answered yes and a fresh carry-over.
 Analysis analyse(const CellInput& input, const Settings& settings);

@@ -30,8 +30,9 @@ void ListingFile::writeUsing(std::string_view picture, double value) {
   write(formatPicture(picture, value));
 }
 
-void ListingFile::endLine() {
-  write("\r\n");
+void ListingFile::endLine() { write("\r\n"); }
+
+void ListingFile::flush() {
   if (std::fflush(file_) != 0) {
     throw FatalError(ErrorNumber::deviceIo, "cannot write the listing file " + name_);
   }

@@ -14,8 +14,9 @@
 
 namespace durnix {
 
-// A text file written item by item with no line width; every line ends with CR LF and is
-// flushed at once, so that a killed program loses nothing it has written.
+// A text file written item by item with no line width; every line ends with CR LF. Lines are
+// buffered and written to the disk at each flush (the end of each result block), so that a
+// killed program loses at most the block it was writing.
 class ListingFile {
  public:
   ListingFile(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
@@ -27,6 +28,8 @@ class ListingFile {
   void writeNumber(double value);
   void writeUsing(std::string_view picture, double value);
   void endLine();
+  // Writes the buffered lines to the disk.
+  void flush();
   const std::string& name() const { return name_; }
 
  private:

@@ -21,6 +21,10 @@ int runProgram(const std::string& commandLine, Terminal& terminal,
     runProgramLoop(*state, console, commandLine);
   } catch (const ProgramEnd& end) {
     status = end.status;
+    if (status == kGuardExitStatus) {
+      errors << "durnix: the reduction did not end (more than 2000 steps): "
+                "Infinite loop in Krivy & Gruber algorithm!\n";
+    }
   } catch (const FatalError& error) {
     console.finish();
     errors << "durnix: error " << error.number() << ": " << error.what() << "\n";

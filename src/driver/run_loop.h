@@ -1,13 +1,17 @@
-// The run loop: one cell at a time, every stored matrix of the cell loop, the
-// classification passes, and the prompts between results.
+// The run loop: one cell at a time, every stored matrix of the cell loop, the results of the
+// analysis shown one after the other, and the prompts between them.
 #pragma once
 
 #include <string>
 
+#include "analysis/analysis.h"
 #include "console/console.h"
 #include "state/program_state.h"
 
 namespace durnix {
+
+// Exit status of a program stopped by the reduction guard.
+constexpr int kGuardExitStatus = 3;
 
 // Runs the program from the cleared screen until it ends (through ProgramEnd).
 [[noreturn]] void runProgramLoop(ProgramState& state, Console& console,
@@ -17,14 +21,13 @@ namespace durnix {
 // impossible.
 bool runCell(ProgramState& state, Console& console);
 
-// criterionTan2 := tan(activeCriterion)^2, as recomputed at the top of every run.
-void computeCriterionTan2(ProgramState& state);
+// The settings of the core for the run in hand: the active criteria, the listing's row
+// order and debug mode.
+Settings runSettings(const ProgramState& state);
 
-// For workCell, whose metric and volume have passed the check: keeps it as the input cell,
-// transforms it to a primitive cell, reduces it and searches the two-fold axes.
-void reduceAndSearch(ProgramState& state, Console& console);
-
-// The classification passes of one reduced cell.
-void classifyReducedCell(ProgramState& state, Console& console);
+// Shows one stored matrix's analysis as it is computed: the reduction trace in debug mode,
+// the progress bar, then each result with its prompts until the descent ends or the user
+// stops it. Keeps what the next stored matrix carries over in the state.
+void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis& analysis);
 
 }  // namespace durnix

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "driver/program_tables.h"
 #include "report/current_values.h"
 #include "tables/matrix_table.h"
 
@@ -84,14 +85,18 @@ double askParameter(const ProgramState& state, Console& console, const Prompt& p
   return console.readNumber("]");
 }
 
-void enterUserMatrix(ProgramState& state, Console& console) {
-  console.moveTo(23, 1);
-  console.print(std::string(50, ' '));
-  console.lineBreak();
-  console.moveTo(24, 2);
-  console.setColour(14);
-  console.print("   SPECIAL MATRIX [X] TO BE APPLIED TO INPUT CELL BEFORE CELL");
-  console.print(" REDUCTION      ");
+double determinant(const Matrix3& m) {
+  auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
+  return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
+         e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
+         e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+}
+
+// Matrices of smaller determinant make no cell worth analysing: the transformed cell's
+// volume vanishes in the reduction's hundredths of A^2 and its geometry overflows.
+constexpr double kSmallestDeterminant = 1e-3;
+
+void askUserMatrixRows(ProgramState& state, Console& console) {
   for (int i = 1; i <= 3; ++i) {
     const std::string row = std::to_string(i);
     const std::string labels[] = {"X(" + row + ",1)=[", "], X(" + row + ",2)=[",
@@ -110,6 +115,28 @@ void enterUserMatrix(ProgramState& state, Console& console) {
     if (std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2]) != 0) {
       for (int j = 1; j <= 3; ++j) state.userMatrix(i, j) = x[j - 1];
     }
+  }
+}
+
+void enterUserMatrix(ProgramState& state, Console& console) {
+  console.moveTo(23, 1);
+  console.print(std::string(50, ' '));
+  console.lineBreak();
+  console.moveTo(24, 2);
+  console.setColour(14);
+  console.print("   SPECIAL MATRIX [X] TO BE APPLIED TO INPUT CELL BEFORE CELL");
+  console.print(" REDUCTION      ");
+  // A singular matrix is refused: the rows are asked again, the last good matrix shown.
+  const TransformMatrix accepted = state.userMatrix;
+  askUserMatrixRows(state, console);
+  while (!(std::fabs(determinant(state.userMatrix)) >= kSmallestDeterminant)) {
+    state.userMatrix = accepted;
+    console.moveTo(24, 1);
+    console.print(std::string(79, ' '));
+    console.moveTo(24, 2);
+    console.setColour(4);
+    console.print("   SINGULAR MATRIX (DETERMINANT BELOW 0.001) NOT ACCEPTED: ENTER IT AGAIN");
+    askUserMatrixRows(state, console);
   }
 }
 

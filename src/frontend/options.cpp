@@ -2,6 +2,7 @@
 #include "frontend/options.h"
 
 #include "console/program_exit.h"
+#include "driver/program_tables.h"
 #include "frontend/status_header.h"
 #include "report/current_values.h"
 #include "tables/matrix_table.h"

@@ -5,29 +5,24 @@
 
 namespace durnix {
 
-float cellVolume(const ProgramState& state, Console& console, double a, double b, double c,
-                 double alpha, double beta, double gamma) {
+float cellVolume(const AnalysisState& state, double a, double b, double c, double alpha,
+                 double beta, double gamma) {
   const double d2r = state.degToRad;
   const float cosAlpha = stored(std::cos(alpha * d2r));
   const float cosBeta = stored(std::cos(beta * d2r));
   const float cosGamma = stored(std::cos(gamma * d2r));
   const double ca = cosAlpha, cb = cosBeta, cg = cosGamma;
   const float d = stored(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-  if (d < 1e-7f) {
-    console.moveTo(24, 1);
-    console.setColour(20);
-    console.print("IMPOSSIBLE CELL ! (VOLUME IMAGINARY)");
-    return -1.0f;
-  }
+  if (d < 1e-7f) return -1.0f;
   // The 1e-7 under the root is added for every cell, so a cube of edge 10 gives 1000.00006.
   return stored(a * b * c * std::sqrt(static_cast<double>(d) + 1e-7));
 }
 
-float cellVolume(const ProgramState& state, Console& console, const CellParameters& cell) {
-  return cellVolume(state, console, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+float cellVolume(const AnalysisState& state, const CellParameters& cell) {
+  return cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
 }
 
-void metricFromCell(ProgramState& state) {
+void metricFromCell(AnalysisState& state) {
   const CellParameters& cell = state.workCell;
   const double d2r = state.degToRad;
   const double a = cell.a, b = cell.b, c = cell.c;
@@ -48,7 +43,7 @@ double angleFromCosine(double cosine, double degToRad) {
   return angle;
 }
 
-void cellFromMetric(ProgramState& state) {
+void cellFromMetric(AnalysisState& state) {
   const MetricTensor& g = state.metric;
   CellParameters& cell = state.workCell;
   cell.a = stored(std::sqrt(static_cast<double>(g(1, 1))));
@@ -59,12 +54,19 @@ void cellFromMetric(ProgramState& state) {
   const float cosAlpha = stored(g(2, 3) / (b * c));
   const float cosBeta = stored(g(1, 3) / (a * c));
   const float cosGamma = stored(g(1, 2) / (a * b));
-  cell.alpha = stored(angleFromCosine(cosAlpha, state.degToRad));
-  cell.beta = stored(angleFromCosine(cosBeta, state.degToRad));
-  cell.gamma = stored(angleFromCosine(cosGamma, state.degToRad));
+  // The arc tangent's angle is held in the cell field, and held again once 180 is added to
+  // a negative (obtuse) one.
+  auto storedAngle = [&](double cosine) {
+    const float angle = stored(
+        std::atan(std::sqrt(1.0 - cosine * cosine) / (cosine + 1e-36)) / state.degToRad);
+    return angle < 0 ? stored(angle + 180.0) : angle;
+  };
+  cell.alpha = storedAngle(cosAlpha);
+  cell.beta = storedAngle(cosBeta);
+  cell.gamma = storedAngle(cosGamma);
 }
 
-void computeReciprocalMetric(ProgramState& state) {
+void computeReciprocalMetric(AnalysisState& state) {
   const MetricTensor& g = state.metric;
   auto e = [&](int i, int j) { return static_cast<double>(g(i, j)); };
   const double k11 = e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2);
@@ -83,7 +85,7 @@ void computeReciprocalMetric(ProgramState& state) {
   r(2, 3) = r(3, 2) = stored(k23 / det);
 }
 
-void buildOrthoMatrix(ProgramState& state) {
+void buildOrthoMatrix(AnalysisState& state) {
   const MetricTensor& r = state.reciprocalMetric;
   const CellParameters& cell = state.workCell;
   const double d2r = state.degToRad;
@@ -112,7 +114,7 @@ void buildOrthoMatrix(ProgramState& state) {
   f(3, 2) = stored(-e(1, 1) * e(3, 2) / v);
 }
 
-void rowToCartesian(ProgramState& state, int n) {
+void rowToCartesian(AnalysisState& state, int n) {
   const LatticeRow& row = state.latticeRows[static_cast<size_t>(n)];
   const double u = row[0], v = row[1], w = row[2];
   const Matrix3& o = state.orthoMatrix;

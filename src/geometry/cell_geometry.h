@@ -1,29 +1,28 @@
 // Geometry of one unit cell: volume, metric tensor and back, reciprocal metric, Cartesian frame.
 #pragma once
 
-#include "console/console.h"
-#include "state/program_state.h"
+#include "analysis/analysis_state.h"
 
 namespace durnix {
 
 // The cell volume a.b.c.sqrt(D + 1e-7) in cubic Angstrom, or -1 for an impossible cell
-// (D < 1e-7), after printing "IMPOSSIBLE CELL ! (VOLUME IMAGINARY)" on row 24.
-float cellVolume(const ProgramState& state, Console& console, double a, double b, double c,
-                 double alpha, double beta, double gamma);
+// (D < 1e-7).
+float cellVolume(const AnalysisState& state, double a, double b, double c, double alpha,
+                 double beta, double gamma);
 // The same for a cell record.
-float cellVolume(const ProgramState& state, Console& console, const CellParameters& cell);
+float cellVolume(const AnalysisState& state, const CellParameters& cell);
 
 // metric := metric of workCell, and a copy into inputMetric.
-void metricFromCell(ProgramState& state);
+void metricFromCell(AnalysisState& state);
 // workCell := cell parameters of metric (angles 0 <= angle < 180).
-void cellFromMetric(ProgramState& state);
+void cellFromMetric(AnalysisState& state);
 // reciprocalMetric := metric^-1 by cofactors.
-void computeReciprocalMetric(ProgramState& state);
+void computeReciprocalMetric(AnalysisState& state);
 // orthoMatrix O (columns: Cartesian a, b, c; z along c, y in the b-c plane) of workCell and
 // its lower-triangular inverse fracMatrix F, whose rows are a*, b*, c*.
-void buildOrthoMatrix(ProgramState& state);
+void buildOrthoMatrix(AnalysisState& state);
 // rowCartesian := Cartesian vector of lattice row n (1..37) of the reduced cell.
-void rowToCartesian(ProgramState& state, int n);
+void rowToCartesian(AnalysisState& state, int n);
 
 // The angle in degrees whose cosine is `cosine`: atn(sqrt(1 - cos^2) / (cos + 1e-36)), plus
 // 180 when negative. degToRad is the stored degree-to-radian factor.

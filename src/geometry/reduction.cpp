@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "console/program_exit.h"
 #include "geometry/transform.h"
 #include "state/numbers.h"
 
@@ -18,35 +17,14 @@ float quantised(double value) { return stored(std::nearbyint(value)); }
 
 }  // namespace
 
-void traceReductionStep(const ProgramState& state, Console& console, int step,
-                        const ReductionParameters& p) {
-  if (state.debugMode != 1) return;
-  console.setColour(15);
-  console.printNumber(step);
-  console.nextZone();
-  for (float value : {p.A, p.B, p.C, p.xi, p.eta, p.zeta}) console.printUsing("######", value);
-  console.lineBreak();
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) {
-      console.printNumber(state.cellTransform(i, j));
-      if (j < 3) console.nextZone();
-    }
-    console.lineBreak();
-  }
-  console.setColour(4);
-  console.readLine(" Continue");
-}
-
-void reduceCell(ProgramState& state, Console& console) {
+void reduceCell(AnalysisState& state) {
   state.reductionStepCount = 0;
   MetricTensor& g = state.metric;
   ReductionParameters p{quantised(100.0 * g(1, 1)),       quantised(100.0 * g(2, 2)),
                         quantised(100.0 * g(3, 3)),       quantised(g(2, 3) * 2.0 * 100.0),
                         quantised(g(1, 3) * 2.0 * 100.0), quantised(g(1, 2) * 2.0 * 100.0)};
   for (float value : {p.A, p.B, p.C, p.xi, p.eta, p.zeta}) {
-    if (!std::isfinite(value)) {
-      throw FatalError(ErrorNumber::arithmeticOverflow, "overflow in the cell reduction");
-    }
+    if (!std::isfinite(value)) throw ReductionOverflow{};
   }
   auto& A = p.A;
   auto& B = p.B;
@@ -54,9 +32,13 @@ void reduceCell(ProgramState& state, Console& console) {
   auto& xi = p.xi;
   auto& eta = p.eta;
   auto& zeta = p.zeta;
-  TransformMatrix* table = state.cellMatrixTable.data();
-  auto trace = [&](int step) { traceReductionStep(state, console, step, p); };
-  auto apply = [&](int step) { applyTableMatrix(state, console, step); };
+  auto& table = state.stepMatrix;
+  auto trace = [&](int step) {
+    if (!state.recordSteps || state.record == nullptr) return;
+    state.record->steps.push_back(
+        ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, state.cellTransform});
+  };
+  auto apply = [&](int step) { applyTableMatrix(state, step); };
 
   while (true) {
     // Step 1: A <= B, and |xi| <= |eta| when A = B.

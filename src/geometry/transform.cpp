@@ -1,7 +1,6 @@
 // Cell transformations: the start matrix, the metric transformation, composing and inverting.
 #include "geometry/transform.h"
 
-#include "console/program_exit.h"
 #include "tables/matrix_table.h"
 
 namespace durnix {
@@ -20,18 +19,17 @@ void multiplyInto(Matrix3& product, const Matrix3& p, const Matrix3& q) {
 
 }  // namespace
 
-void buildStartMatrix(ProgramState& state) {
+void buildStartMatrix(AnalysisState& state) {
   if (state.latticeIndex < 8) {
-    const Matrix3& loopMatrix = state.cellMatrixTable[static_cast<size_t>(state.loopIndex)];
-    const Matrix3& centring =
-        state.cellMatrixTable[static_cast<size_t>(kCentringBase + state.latticeIndex)];
+    const Matrix3& loopMatrix = state.tableMatrix(state.loopIndex);
+    const Matrix3& centring = state.tableMatrix(kCentringBase + state.latticeIndex);
     multiplyInto(state.cellTransform, loopMatrix, centring);
   } else {
     state.cellTransform = state.userMatrix;
   }
 }
 
-void transformMetric(ProgramState& state) {
+void transformMetric(AnalysisState& state) {
   const Matrix3& m = state.cellTransform;
   MetricTensor& g = state.metric;
   Matrix3& x = state.reciprocalMetric;  // scratch: X = G . M^T
@@ -45,21 +43,14 @@ void transformMetric(ProgramState& state) {
   multiplyInto(g, m, x);
 }
 
-void applyTableMatrix(ProgramState& state, Console& console, int n) {
+void applyTableMatrix(AnalysisState& state, int n) {
   state.transformInverse = state.cellTransform;  // scratch W
-  multiplyInto(state.cellTransform, state.cellMatrixTable[static_cast<size_t>(n)],
-               state.transformInverse);
+  multiplyInto(state.cellTransform, state.tableMatrix(n), state.transformInverse);
   state.reductionStepCount = static_cast<int16_t>(state.reductionStepCount + 1);
-  if (state.reductionStepCount > kReductionStepLimit) {
-    console.print("Infinite loop in Krivy & Gruber algorithm! (should not happen)");
-    console.lineBreak();
-    console.print("Please report this problem case to the author");
-    console.lineBreak();
-    throw ProgramEnd{kGuardExitStatus};
-  }
+  if (state.reductionStepCount > kReductionStepLimit) throw ReductionGuardStop{};
 }
 
-void invertTransform(ProgramState& state) {
+void invertTransform(AnalysisState& state) {
   const Matrix3& m = state.cellTransform;
   auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
   // cofactor(i, j) of element (i, j)

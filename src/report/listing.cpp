@@ -51,6 +51,7 @@ void writeListingBlock(const ProgramState& state, ListingFile& listing) {
   ReportLine last;
   write(listing, appendVectorEntry(last, state, 13));
   listing.endLine();
+  listing.flush();
 }
 
 }  // namespace durnix

@@ -6,7 +6,8 @@
 
 namespace durnix {
 
-// Appends the result just reported, with the short vector list of the reduced cell.
+// Appends the result just reported, with the short vector list of the reduced cell, and
+// writes the block to the disk.
 void writeListingBlock(const ProgramState& state, ListingFile& listing);
 
 }  // namespace durnix

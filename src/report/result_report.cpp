@@ -6,6 +6,30 @@
 
 namespace durnix {
 
+std::string_view paddedSystemName(CrystalSystem system) {
+  switch (system) {
+    case CrystalSystem::cubic:
+      return "cubic        ";
+    case CrystalSystem::hexagonal:
+      return "hexagonal    ";
+    case CrystalSystem::tetragonal:
+      return "tetragonal  ";
+    case CrystalSystem::orthorhombic:
+      return "orthorhombic";
+    case CrystalSystem::trigonal:
+      return "trigonal    ";
+    case CrystalSystem::monoclinic:
+      return "monoclinic  ";
+    case CrystalSystem::triclinic:
+      break;
+  }
+  return "triclinic   ";
+}
+
+std::string_view verdictText(Verdict verdict) {
+  return verdict == Verdict::pseudo ? "pseudo    " : "metrically";
+}
+
 ReportLine cellHeading() {
   return ReportLine().text(
       9, std::string(12, ' ') + " Latt   a       b       c     Alpha   Beta  Gamma    Volume");

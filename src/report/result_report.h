@@ -2,12 +2,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "analysis/analysis.h"
 
 #include "console/console.h"
 #include "report/report_line.h"
 #include "state/program_state.h"
 
 namespace durnix {
+
+// The system's name as the transformation block shows it, padded ("cubic        ").
+std::string_view paddedSystemName(CrystalSystem system);
+// "metrically" or "pseudo    ".
+std::string_view verdictText(Verdict verdict);
 
 // Pieces shared by the screen and the listing.
 ReportLine cellHeading();

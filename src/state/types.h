@@ -51,8 +51,10 @@ using LatticeLetters = std::array<std::string, 17>;
 //  1-3 direct row u v w; 4-6 its Cartesian unit vector; 7 deviation angle (degrees);
 //  8 length of the direct row; 9 index product; 10-12 reciprocal row h k l;
 //  13 perpendicular-partner count (also a sort key); 14-22 angles to axes 1..9.
+//  A record made with `TwoFoldAxis{}` is all zeros; a bare `TwoFoldAxis axis;` is left
+//  uninitialised, so that the axis search's hundred slots cost nothing until they are used.
 struct TwoFoldAxis {
-  std::array<float, 23> field{};
+  std::array<float, 23> field;
   float& operator[](int n) { return field[static_cast<size_t>(n)]; }
   float operator[](int n) const { return field[static_cast<size_t>(n)]; }
 };

@@ -1,33 +1,56 @@
 // Angles between the two-fold axes in use and their perpendicular-partner counts.
 #include "symmetry/axis_angles.h"
 
+#include <array>
 #include <cmath>
+
+namespace {
+
+// Pairs of at most this many axes are computed once each.
+constexpr int kMaxAngles = 16;
+
+}  // namespace
 
 namespace durnix {
 
-void computeAxisAngles(ProgramState& state) {
+void computeAxisAngles(AnalysisState& state) {
   state.maxAxisAngle = 0;
   state.minAxisAngle = 180;
   const int n = state.axisCount;
   if (n <= 0) return;
   const double criterion = state.activeCriterion;
+  // The angle between axes i and j is the same from either side: each pair is taken once.
+  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1> folded{};
+  auto angleBetween = [&](int i, int j) {
+    const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
+    const TwoFoldAxis& other = state.axisList[static_cast<size_t>(j)];
+    const double c = static_cast<double>(axis[4]) * other[4] +
+                     static_cast<double>(axis[5]) * other[5] +
+                     static_cast<double>(axis[6]) * other[6];
+    if (std::fabs(c) < 1e-5) return 90.0;
+    double theta = std::atan(std::sqrt(std::fabs(1.0 - c * c)) / c) / state.degToRad;
+    if (theta < 0) theta += 180;
+    if (theta < 90) theta = 180 - theta;  // the obtuse angle between the two lines
+    return theta;
+  };
+  const bool cached = n <= kMaxAngles;
+  if (cached) {
+    for (int i = 1; i <= n; ++i) {
+      for (int j = i + 1; j <= n; ++j) {
+        folded[static_cast<size_t>(i)][static_cast<size_t>(j)] = angleBetween(i, j);
+        folded[static_cast<size_t>(j)][static_cast<size_t>(i)] =
+            folded[static_cast<size_t>(i)][static_cast<size_t>(j)];
+      }
+    }
+  }
   for (int i = 1; i <= n; ++i) {
     TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
     axis[13] = 0;
     for (int j = 1; j <= n; ++j) {
-      const TwoFoldAxis& other = state.axisList[static_cast<size_t>(j)];
       double theta = 0;
       if (j != i) {
-        const double c = static_cast<double>(axis[4]) * other[4] +
-                         static_cast<double>(axis[5]) * other[5] +
-                         static_cast<double>(axis[6]) * other[6];
-        if (std::fabs(c) < 1e-5) {
-          theta = 90;
-        } else {
-          theta = std::atan(std::sqrt(std::fabs(1.0 - c * c)) / c) / state.degToRad;
-          if (theta < 0) theta += 180;
-          if (theta < 90) theta = 180 - theta;  // the obtuse angle between the two lines
-        }
+        theta = cached ? folded[static_cast<size_t>(i)][static_cast<size_t>(j)]
+                       : angleBetween(i, j);
         if (theta > state.maxAxisAngle) state.maxAxisAngle = stored(theta);
         if (theta < state.minAxisAngle) state.minAxisAngle = stored(theta);
       }

@@ -1,12 +1,12 @@
 // Angles between the two-fold axes in use and their perpendicular-partner counts.
 #pragma once
 
-#include "state/program_state.h"
+#include "analysis/analysis_state.h"
 
 namespace durnix {
 
 // Field 13 of each axis := number of other axes within activeCriterion of 90 degrees; field
 // 13 + j := the folded angle (90..180) to axis j, 0 for itself; maxAxisAngle, minAxisAngle.
-void computeAxisAngles(ProgramState& state);
+void computeAxisAngles(AnalysisState& state);
 
 }  // namespace durnix

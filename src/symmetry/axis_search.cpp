@@ -1,12 +1,15 @@
 // The two-fold axis search: direct and reciprocal lattice rows that coincide.
 #include "symmetry/axis_search.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "geometry/cell_geometry.h"
 #include "symmetry/axis_sort.h"
+#include "tables/matrix_table.h"
 
 namespace durnix {
 
@@ -14,7 +17,63 @@ constexpr int kRowCount = 37;
 constexpr int16_t kAxisSlots = 100;
 constexpr int16_t kAxesKeptWhenFull = 50;
 
-void prepareLatticeRows(ProgramState& state) {
+namespace {
+
+// Keeps the pair of direct row q and `reciprocal` as the next axis; when the 100 slots are
+// full, the 50 with the smallest deviations stay.
+// For each reciprocal row p (1..37) the direct rows q whose index product |u h + v k + w l|
+// is 1 or 2, in increasing q: the only pairs that can be two-fold axes.
+struct RowPairs {
+  std::array<uint16_t, kRowCount + 2> start{};  // pairs of row p: start[p] .. start[p + 1] - 1
+  std::array<uint8_t, kRowCount * kRowCount> direct{};
+  std::array<uint8_t, kRowCount * kRowCount> product{};
+};
+
+RowPairs pairsOf(const LatticeRowList& rows) {
+  RowPairs pairs;
+  size_t m = 0;
+  for (size_t p = 1; p <= kRowCount; ++p) {
+    pairs.start[p] = static_cast<uint16_t>(m);
+    for (size_t q = 1; q <= kRowCount; ++q) {
+      const int n = std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] +
+                             rows[q][2] * rows[p][2]);
+      if (n != 1 && n != 2) continue;
+      pairs.direct[m] = static_cast<uint8_t>(q);
+      pairs.product[m] = static_cast<uint8_t>(n);
+      ++m;
+    }
+  }
+  pairs.start[kRowCount + 1] = static_cast<uint16_t>(m);
+  return pairs;
+}
+
+void acceptAxis(AnalysisState& state, size_t q, const LatticeRow& reciprocal, int n,
+                double tan2) {
+  const double delta = std::atan(std::sqrt(std::fabs(tan2))) / state.degToRad;
+  if (state.axisCount == kAxisSlots) {
+    sortAxes(state, 7);
+    state.axisCount = kAxesKeptWhenFull;
+  }
+  state.axisCount = static_cast<int16_t>(state.axisCount + 1);
+  state.axesFound = static_cast<int16_t>(state.axesFound + 1);
+  TwoFoldAxis& axis = state.axisList[static_cast<size_t>(state.axisCount)];
+  axis = TwoFoldAxis{};
+  const LatticeRow& direct = state.latticeRows[q];
+  const auto& g = state.rowGeometry[q];
+  const double length = state.rowLength[q];
+  for (int c = 0; c < 3; ++c) {
+    axis[1 + c] = stored(direct[static_cast<size_t>(c)]);
+    axis[10 + c] = stored(reciprocal[static_cast<size_t>(c)]);
+    axis[4 + c] = stored(g[static_cast<size_t>(7 + c)] / length);
+  }
+  axis[7] = stored(delta);
+  axis[8] = stored(length);
+  axis[9] = stored(n);
+}
+
+}  // namespace
+
+void prepareLatticeRows(AnalysisState& state) {
   for (int i = 1; i <= kRowCount; ++i) {
     rowToCartesian(state, i);
     const double x = state.rowCartesian[0], y = state.rowCartesian[1], z = state.rowCartesian[2];
@@ -31,7 +90,7 @@ void prepareLatticeRows(ProgramState& state) {
     state.rowLength[static_cast<size_t>(i)] =
         stored(std::sqrt(std::fabs(static_cast<double>(g[1]) + g[2] + g[3])));
   }
-  if (state.hardCopy != 1) return;
+  if (!state.sortRowsByLength) return;
   bool exchanged = true;
   while (exchanged) {
     exchanged = false;
@@ -46,14 +105,25 @@ void prepareLatticeRows(ProgramState& state) {
   }
 }
 
-void searchTwoFoldAxes(ProgramState& state, Console& console) {
-  console.moveTo(24, 20);
-  console.setColour(9);
+void searchTwoFoldAxes(AnalysisState& state) {
   state.axesFound = 0;
   state.axisCount = 0;
   const Matrix3& f = state.fracMatrix;
+  // The pairs with index product 1 or 2, of the table's row order (read once and shared) or
+  // of the order in hand.
+  static const RowPairs kTablePairs = pairsOf(tableLatticeRows());
+  std::unique_ptr<RowPairs> ownPairs;
+  if (state.latticeRows != tableLatticeRows()) {
+    ownPairs = std::make_unique<RowPairs>(pairsOf(state.latticeRows));
+  }
+  const RowPairs& pairs = ownPairs ? *ownPairs : kTablePairs;
+  // The direct rows' quadratic terms, read once for all pairs.
+  std::array<std::array<double, 7>, kRowCount + 1> term;
+  for (size_t q = 1; q <= kRowCount; ++q) {
+    for (size_t t = 1; t <= 6; ++t) term[q][t] = state.rowGeometry[q][t];
+  }
+  const double limit = state.criterionTan2;
   for (size_t p = 1; p <= kRowCount; ++p) {
-    console.print(">");
     const LatticeRow& reciprocal = state.latticeRows[p];
     const double h = reciprocal[0], k = reciprocal[1], l = reciprocal[2];
     // r = h a* + k b* + l c*, the rows of F being a*, b*, c*.
@@ -67,33 +137,15 @@ void searchTwoFoldAxes(ProgramState& state, Console& console) {
     const double qd = -2.0 * rx * ry;
     const double qe = -2.0 * rx * rz;
     const double qf = -2.0 * ry * rz;
-    for (size_t q = 1; q <= kRowCount; ++q) {
-      const LatticeRow& direct = state.latticeRows[q];
-      const int n = std::abs(direct[0] * reciprocal[0] + direct[1] * reciprocal[1] +
-                             direct[2] * reciprocal[2]);
-      if (n != 1 && n != 2) continue;
-      const auto& g = state.rowGeometry[q];
+    for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
+      const size_t q = pairs.direct[m];
+      const int n = pairs.product[m];
+      const auto& g = term[q];
       // Q / N^2 = tan^2 of the angle between t and r, since t . r = N.
       double tan2 = qa * g[1] + qb * g[2] + qc * g[3] + qd * g[4] + qe * g[5] + qf * g[6];
       if (n == 2) tan2 /= 4.0;
-      if (tan2 > state.criterionTan2) continue;
-      const double delta = std::atan(std::sqrt(std::fabs(tan2))) / state.degToRad;
-      if (state.axisCount == kAxisSlots) {
-        sortAxes(state, 7);
-        state.axisCount = kAxesKeptWhenFull;
-      }
-      state.axisCount = static_cast<int16_t>(state.axisCount + 1);
-      state.axesFound = static_cast<int16_t>(state.axesFound + 1);
-      TwoFoldAxis& axis = state.axisList[static_cast<size_t>(state.axisCount)];
-      const double length = state.rowLength[q];
-      for (int c = 0; c < 3; ++c) {
-        axis[1 + c] = stored(direct[static_cast<size_t>(c)]);
-        axis[10 + c] = stored(reciprocal[static_cast<size_t>(c)]);
-        axis[4 + c] = stored(g[static_cast<size_t>(7 + c)] / length);
-      }
-      axis[7] = stored(delta);
-      axis[8] = stored(length);
-      axis[9] = stored(n);
+      if (tan2 > limit) continue;
+      acceptAxis(state, q, reciprocal, n, tan2);
     }
   }
 }

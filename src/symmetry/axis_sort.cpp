@@ -5,7 +5,7 @@
 
 namespace durnix {
 
-void sortAxes(ProgramState& state, int field) {
+void sortAxes(AnalysisState& state, int field) {
   AxisList& axes = state.axisList;
   bool exchanged = true;
   while (exchanged) {

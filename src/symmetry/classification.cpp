@@ -8,13 +8,9 @@
 namespace durnix {
 namespace {
 
-void setSystem(ProgramState& state, const char* name, const char* letter) {
-  state.systemName = name;
-  state.systemLetter = letter;
-}
 
 // Row `row` of axisMatrix := the direct row of axis j; of axisUnitVectors := its unit vector.
-void takeAxisRow(ProgramState& state, int row, int j) {
+void takeAxisRow(AnalysisState& state, int row, int j) {
   const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(j)];
   for (int c = 1; c <= 3; ++c) {
     state.axisMatrix()(row, c) = axis[c];
@@ -32,7 +28,7 @@ double rowDot(const Matrix3& m, int r1, int r2) {
   return sum;
 }
 
-void classifyCubic(ProgramState& state, Console& console, ReportFunction report) {
+void classifyCubic(AnalysisState& state) {
   int fourFold = 0;
   for (int j = 1; j <= 9; ++j) {
     if (state.axisList[static_cast<size_t>(j)][13] != 4) continue;
@@ -41,10 +37,10 @@ void classifyCubic(ProgramState& state, Console& console, ReportFunction report)
   }
   if (fourFold != 3) return;
   if (axisMatrixDeterminant(state) <= 0) negateRow(state.axisMatrix(), 3);
-  completeResult(state, console, report);
+  completeResult(state);
 }
 
-void classifyTrigonal(ProgramState& state, Console& console, ReportFunction report) {
+void classifyTrigonal(AnalysisState& state) {
   Matrix3& m = state.axisMatrix();
   Matrix3& u = state.axisUnitVectors;
   takeAxisRow(state, 1, 1);
@@ -72,10 +68,10 @@ void classifyTrigonal(ProgramState& state, Console& console, ReportFunction repo
     negateRow(m, 2);
     if (!obverse()) return;  // neither setting is obverse: no result
   }
-  completeResult(state, console, report);
+  completeResult(state);
 }
 
-void classifyMonoclinic(ProgramState& state, Console& console, ReportFunction report) {
+void classifyMonoclinic(AnalysisState& state) {
   Matrix3& m = state.axisMatrix();
   Matrix3& u = state.axisUnitVectors;
   const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(state.axisCount)];
@@ -115,12 +111,12 @@ void classifyMonoclinic(ProgramState& state, Console& console, ReportFunction re
   }
   if (rowDot(u, 1, 3) >= 0) negateRow(m, 3);  // beta' of 90 degrees or more
   if (axisMatrixDeterminant(state) <= 0) negateRow(m, 2);
-  completeResult(state, console, report);
+  completeResult(state);
 }
 
 }  // namespace
 
-double axisMatrixDeterminant(const ProgramState& state) {
+double axisMatrixDeterminant(const AnalysisState& state) {
   const Matrix3& m = state.axisMatrix();
   auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
   return e(1, 1) * (e(3, 3) * e(2, 2) - e(2, 3) * e(3, 2)) -
@@ -128,8 +124,7 @@ double axisMatrixDeterminant(const ProgramState& state) {
          e(1, 3) * (e(3, 2) * e(2, 1) - e(2, 2) * e(3, 1));
 }
 
-void setAxesByAngle(ProgramState& state, Console& console, ReportFunction report,
-                    double characteristicAngle) {
+void setAxesByAngle(AnalysisState& state, double characteristicAngle) {
   const double criterion = state.activeCriterion;
   const double cosLow = std::cos((characteristicAngle - criterion) * state.degToRad);
   const double cosHigh = std::cos((characteristicAngle + criterion) * state.degToRad);
@@ -161,44 +156,44 @@ void setAxesByAngle(ProgramState& state, Console& console, ReportFunction report
     return;
   }
   if (axisMatrixDeterminant(state) <= 0) negateRow(state.axisMatrix(), 3);
-  completeResult(state, console, report);
+  completeResult(state);
 }
 
-void classifyAxes(ProgramState& state, Console& console, ReportFunction report) {
+void classifyAxes(AnalysisState& state) {
   const int n = state.axisCount;
   const double criterion = state.activeCriterion;
-  state.latticeText = "P";
+  state.latticeText = Centring::P;
   switch (n) {
     case 9:
-      setSystem(state, "cubic        ", "c");
-      classifyCubic(state, console, report);
+      state.system = CrystalSystem::cubic;
+      classifyCubic(state);
       return;
     case 7:
-      setSystem(state, "hexagonal    ", "h");
-      setAxesByAngle(state, console, report, 120);
+      state.system = CrystalSystem::hexagonal;
+      setAxesByAngle(state, 120);
       return;
     case 5:
-      setSystem(state, "tetragonal  ", "t");
-      setAxesByAngle(state, console, report, 90);
+      state.system = CrystalSystem::tetragonal;
+      setAxesByAngle(state, 90);
       return;
     case 3:
       if (state.maxAxisAngle > 120 + criterion || state.minAxisAngle < 120 - criterion) {
-        setSystem(state, "orthorhombic", "o");
-        setAxesByAngle(state, console, report, 90);
+        state.system = CrystalSystem::orthorhombic;
+        setAxesByAngle(state, 90);
       } else {
-        setSystem(state, "trigonal    ", "h");
-        classifyTrigonal(state, console, report);
+        state.system = CrystalSystem::trigonal;
+        classifyTrigonal(state);
       }
       return;
     case 1:
     case 2:
-      setSystem(state, "monoclinic  ", "m");
-      classifyMonoclinic(state, console, report);
+      state.system = CrystalSystem::monoclinic;
+      classifyMonoclinic(state);
       return;
     case 0:
-      setSystem(state, "triclinic   ", "a");
+      state.system = CrystalSystem::triclinic;
       state.axisMatrix() = Matrix3::identity();
-      completeResult(state, console, report);
+      completeResult(state);
       return;
     default:
       state.figureOfMerit = state.activeCriterion;

@@ -6,50 +6,38 @@
 
 #include "geometry/cell_geometry.h"
 #include "geometry/transform.h"
+#include "symmetry/classification.h"
 #include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
 
 // The letter of a conventional setting from the determinant of axisMatrix and parity tests.
-void setCentringLetter(ProgramState& state) {
+void setCentringLetter(AnalysisState& state) {
   const int16_t k = storedInt(std::fabs(axisMatrixDeterminant(state)) + 0.1);
   if (k == 2) {
     struct Face {
       std::array<double, 3> vector;
-      const char* letter;
+      Centring centring;
     };
-    for (const Face& face : {Face{{0, 1, 1}, "A"}, Face{{1, 0, 1}, "B"}, Face{{1, 1, 0}, "C"}}) {
+    for (const Face& face : {Face{{0, 1, 1}, Centring::A}, Face{{1, 0, 1}, Centring::B},
+                             Face{{1, 1, 0}, Centring::C}}) {
       if (centringResidue(state, face.vector, 2) == 0) {
-        state.latticeText = face.letter;
+        state.latticeText = face.centring;
         return;
       }
     }
-    state.latticeText = "I";
+    state.latticeText = Centring::I;
   } else if (k == 3) {
-    state.latticeText = "R";
+    state.latticeText = Centring::R;
   } else if (k == 4) {
-    state.latticeText = "F";
-  }
-}
-
-const char* possibleSystems(int axisCount) {
-  switch (axisCount) {
-    case 9:
-      return "h(rhomb), t, o, m, a";
-    case 7:
-    case 5:
-      return "o, m, a";
-    case 3:
-      return "m, a";
-    default:
-      return "a";
+    state.latticeText = Centring::F;
   }
 }
 
 }  // namespace
 
-double centringResidue(const ProgramState& state, const std::array<double, 3>& v, double m) {
+double centringResidue(const AnalysisState& state, const std::array<double, 3>& v, double m) {
   const Matrix3& axes = state.axisMatrix();
   const int modulus = storedInt(m);
   double residue = 0;
@@ -60,72 +48,39 @@ double centringResidue(const ProgramState& state, const std::array<double, 3>& v
   return residue;
 }
 
-void completeResult(ProgramState& state, Console& console, ReportFunction report) {
+void completeResult(AnalysisState& state) {
   Matrix3& axes = state.axisMatrix();
   state.metric = state.inputMetric;
   setCentringLetter(state);
   // A monoclinic A setting becomes C: exchange a' and c', negate b' (which keeps the sign of
   // the determinant and beta'), then judge the centring again.
-  if (state.axisCount < 3 && state.latticeText == "A") {
+  if (state.axisCount < 3 && state.latticeText == Centring::A) {
     for (int c = 1; c <= 3; ++c) {
       std::swap(axes(1, c), axes(3, c));
       axes(2, c) = -axes(2, c);
     }
     setCentringLetter(state);
   }
-  applyTableMatrix(state, console, kAxisMatrixSlot);
+  applyTableMatrix(state, kAxisMatrixSlot);
   invertTransform(state);
-  state.symmetryVerdict = state.activeError < state.figureOfMerit ? "pseudo    " : "metrically";
+  state.symmetryVerdict = state.activeError < state.figureOfMerit ? Verdict::pseudo : Verdict::metric;
   transformMetric(state);
   cellFromMetric(state);
-  state.workVolume = cellVolume(state, console, state.workCell);
-  state.conventionalVolume = state.workVolume;
+  state.workVolume = cellVolume(state, state.workCell);
+  state.resultReported = 1;
+  if (state.record == nullptr) return;
 
-  const CellParameters& cell = state.workCell;
-  const CellParameters& expected = state.expectedCell;
-  const double misfit = std::fabs(static_cast<double>(cell.b) - expected.b) +
-                        std::fabs(static_cast<double>(cell.a) - expected.a) +
-                        std::fabs(static_cast<double>(cell.c) - expected.c) +
-                        std::fabs(static_cast<double>(cell.alpha) - expected.alpha) +
-                        std::fabs(static_cast<double>(cell.beta) - expected.beta) +
-                        std::fabs(static_cast<double>(cell.gamma) - expected.gamma);
-  if (misfit < 0.05 && state.latticeText == state.expectedLatticeLetter &&
-      state.systemLetter == state.expectedSystemLetter) {
-    state.testVerdict = "  O.K.";
-    state.testPassCount = static_cast<int16_t>(state.testPassCount + 1);
-  } else {
-    state.testVerdict = "      ";
+  ClassificationResult result{state.system,          state.latticeText,
+                              state.workCell,        state.workVolume,
+                              state.cellTransform,   state.transformInverse,
+                              state.figureOfMerit,   state.symmetryVerdict,
+                              {},                    axes,
+                              state.axisUnitVectors};
+  const int n = state.axisCount;
+  if (n > 0) {
+    result.axes.assign(state.axisList.begin() + 1, state.axisList.begin() + 1 + n);
   }
-
-  report(state, console);
-
-  if (state.testPassCount > 0) {
-    console.moveTo(1, 78);
-    console.setColour(15);
-    console.printUsing("###", state.testPassCount);
-    console.lineBreak();
-  }
-  console.setColour(15);
-  if (state.testVerdict == "  O.K.") {
-    state.axisCount = -1;
-    return;
-  }
-  if (state.testsRemaining == 0 && state.symmetryVerdict != "metrically") {
-    console.moveTo(24, 1);
-    console.setColour(15);
-    console.print("Note: Actual crystal system may be: ");
-    console.print(possibleSystems(state.axisCount));
-    console.setColour(4);
-    console.moveTo(24, 62);
-    console.print("CONTINUE(Y/N):[");
-    console.setColour(7);
-    console.print("Y");
-    console.setColour(4);
-    console.print("]?");
-    const std::string key = console.pollKey();
-    if (key == "n" || key == "N") state.axisCount = -1;
-    console.setColour(15);
-  }
+  state.record->results.push_back(std::move(result));
 }
 
 }  // namespace durnix

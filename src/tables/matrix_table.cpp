@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "state/numbers.h"
+
 namespace durnix {
 namespace {
 
@@ -155,28 +157,27 @@ constexpr std::array<std::array<int, 3>, 37> kLatticeRows = {{
     {2, 1, 0},  {2, 1, 1},
 }};
 
-constexpr std::array<const char*, 16> kLetters = {"P", "I", "R", "F", "A", "B", "C", "X",
-                                                  "p", "i", "r", "f", "a", "b", "c", "x"};
-
 }  // namespace
 
 const char* const* storedMatrixText(int n) {
   return kMatrixText[static_cast<size_t>(n - 1)].data();
 }
 
-void loadTables(ProgramState& state, Console& console) {
-  console.moveTo(24, 1);
-  console.setColour(20);
-  console.print("LOADING DATA");
+namespace {
 
+struct Tables {
+  std::array<TransformMatrix, 128> matrix{};  // 1..127; slot 0 is not used
+  LatticeRowList rows{};
+};
+
+Tables buildTables() {
+  Tables tables;
   for (size_t i = 0; i < kLatticeRows.size(); ++i) {
-    for (size_t k = 0; k < 3; ++k) {
-      state.latticeRows[i + 1][k] = storedInt(kLatticeRows[i][k]);
-    }
+    for (size_t k = 0; k < 3; ++k) tables.rows[i + 1][k] = storedInt(kLatticeRows[i][k]);
   }
   for (int n = 1; n <= 127; ++n) {
     const char* const* text = storedMatrixText(n);
-    TransformMatrix& m = state.cellMatrixTable[static_cast<size_t>(n)];
+    TransformMatrix& m = tables.matrix[static_cast<size_t>(n)];
     for (int i = 1; i <= 3; ++i) {
       for (int j = 1; j <= 3; ++j) {
         // Converted straight from the decimal text to single precision.
@@ -184,15 +185,19 @@ void loadTables(ProgramState& state, Console& console) {
       }
     }
   }
-  for (size_t k = 0; k < kLetters.size(); ++k) state.latticeLetters[k + 1] = kLetters[k];
+  return tables;
 }
 
-void lookUpLatticeSymbol(ProgramState& state) {
-  state.latticeIndex = 1;
-  for (int16_t k = 1; k <= 16; ++k) {
-    if (state.latticeText == state.latticeLetters[static_cast<size_t>(k)]) state.latticeIndex = k;
-  }
-  if (state.latticeIndex > 8) state.latticeIndex = static_cast<int16_t>(state.latticeIndex - 8);
+// Built on first use (thread-safe) and read only afterwards.
+const Tables& tables() {
+  static const Tables built = buildTables();
+  return built;
 }
+
+}  // namespace
+
+const TransformMatrix& storedMatrix(int n) { return tables().matrix[static_cast<size_t>(n)]; }
+
+const LatticeRowList& tableLatticeRows() { return tables().rows; }
 
 }  // namespace durnix

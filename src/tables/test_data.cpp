@@ -1,4 +1,4 @@
-// The 52 built-in test sets and the reader that loads one of them into the state.
+// The 52 built-in test sets: input cells and the results expected of them.
 #include "tables/test_data.h"
 
 #include <array>
@@ -170,37 +170,13 @@ constexpr std::array<TestDataSet, kTestCount + 1> kTestRecords = {{
     {" ", {"0", "0", "0", "0", "0", "0"}, 0, {"0", "0", "0", "0", "0", "0"}, " ", 1},
 }};
 
+}  // namespace
+
 CellParameters cellFromText(const std::array<const char*, 6>& text) {
   auto value = [&](size_t k) { return std::strtof(text[k], nullptr); };
   return CellParameters{value(0), value(1), value(2), value(3), value(4), value(5)};
 }
 
-}  // namespace
-
 const TestDataSet& testRecord(int n) { return kTestRecords[static_cast<size_t>(n - 1)]; }
-
-std::string paddedTestLabel(const TestDataSet& record) {
-  std::string label = record.label;
-  if (label.size() < 64) label.append(64 - label.size(), ' ');
-  return label;
-}
-
-void readTestSet(ProgramState& state) {
-  if (state.testsRemaining > 0) {
-    state.testNumber = static_cast<int16_t>(state.testCount - state.testsRemaining + 1);
-  }
-  // The records are read one after the other; the fields of record testNumber remain.
-  for (int n = 1; n <= state.testNumber; ++n) {
-    const TestDataSet& record = testRecord(n);
-    state.testLabel = paddedTestLabel(record);
-    state.workCell = cellFromText(record.cell);
-    state.latticeIndex = storedInt(record.latticeIndex);
-    state.expectedCell = cellFromText(record.expected);
-    state.expectedSystemLetter = record.systemLetter;
-    state.expectedLatticeIndex = storedInt(record.expectedLatticeIndex);
-  }
-  state.expectedLatticeLetter =
-      state.latticeLetters[static_cast<size_t>(state.expectedLatticeIndex)];
-}
 
 }  // namespace durnix

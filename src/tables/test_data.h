@@ -1,7 +1,8 @@
-// The 52 built-in test sets and the reader that loads one of them into the state.
+// The 52 built-in test sets: input cells and the results expected of them.
 #pragma once
 
-#include "state/program_state.h"
+#include <array>
+
 #include "state/types.h"
 
 namespace durnix {
@@ -11,11 +12,7 @@ constexpr int kTestCount = 52;
 // Record n (1..53; 53 is the end marker that is never loaded).
 const TestDataSet& testRecord(int n);
 
-// The label of a record padded with blanks to 64 characters.
-std::string paddedTestLabel(const TestDataSet& record);
-
-// Loads test set testNumber (in a full test run first testNumber := testCount -
-// testsRemaining + 1) into workCell, latticeIndex, testLabel and the expectations.
-void readTestSet(ProgramState& state);
+// Six cell parameters from their decimal texts, each converted straight to single precision.
+CellParameters cellFromText(const std::array<const char*, 6>& text);
 
 }  // namespace durnix

@@ -135,8 +135,10 @@ TEST_F(ConsoleFiles, ListingLinesEndWithCrLfAndHaveNoWidthLimit) {
   listing.writeNumber(-0.5);
   listing.endLine();
   listing.endLine();
+  EXPECT_EQ(fileContents("DURNIX.LIS"), "") << "lines wait in the buffer until a flush";
+  listing.flush();
   EXPECT_EQ(fileContents("DURNIX.LIS"), "Cell: 52   10.000\r\n" + longItem + "-.5 \r\n\r\n")
-      << "each line is on the disc as soon as it ends";
+      << "a flush puts every line on the disc";
   console.finish();
   EXPECT_EQ(console.listing(), nullptr);
   EXPECT_TRUE(terminal_.finished());
@@ -148,7 +150,10 @@ TEST_F(ConsoleFiles, CreatingAListingReplacesAnOldFile) {
     old << "old contents\n";
   }
   Console console(terminal_, directory_);
-  console.createListing("DURNIX.LIS").endLine();
+  ListingFile& listing = console.createListing("DURNIX.LIS");
+  EXPECT_EQ(fileContents("DURNIX.LIS"), "") << "the old file is emptied at once";
+  listing.endLine();
+  listing.flush();
   EXPECT_EQ(fileContents("DURNIX.LIS"), "\r\n");
 }
 
@@ -212,7 +217,14 @@ TEST(ConsoleListing, AListingThatCannotBeWrittenIsFatal) {
   Console console(terminal, "/dev");
   ListingFile& listing = console.createListing("full");
   listing.write("Cell:");
-  EXPECT_THROW(listing.endLine(), FatalError);
+  listing.endLine();
+  try {
+    listing.flush();
+    ADD_FAILURE() << "a full device must fail the flush";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), 57);
+    EXPECT_STREQ(error.what(), "cannot write the listing file full");
+  }
 }
 
 }  // namespace

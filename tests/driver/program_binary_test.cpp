@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_support.h"
 #include "driver/program.h"
+#include "support/scratch_directory.h"
 
 namespace durnix {
 namespace {
 
-using driver_test::ScratchDirectory;
+using test_support::ScratchDirectory;
 
 struct BinaryRun {
   int status = -1;  // the exit status, or -1 when the program did not exit normally
@@ -96,10 +96,10 @@ TEST(ProgramBinary, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.err, "");
 }
 
+// A wrong command line ends with status 2.
 TEST(ProgramBinary, TwoArgumentsGiveTheUsageOnStandardError) {
   const BinaryRun run = runWithInput({"cell.dat", "other.dat"}, "", "5,5,5,60,60,60,\"P\"");
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.status, -1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("usage: durnix"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "") << "nothing is run";
 }
@@ -107,7 +107,8 @@ TEST(ProgramBinary, TwoArgumentsGiveTheUsageOnStandardError) {
 TEST(ProgramBinary, AnOptionLookingPathIsAFileName) {
   const BinaryRun missing = runWithInput({"./--help"}, "");
   EXPECT_EQ(missing.status, kFatalExitStatus);
-  EXPECT_NE(missing.err.find("./--help"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err,
+            "durnix: error 53: cannot open the data file ./--help: No such file or directory\n");
   EXPECT_EQ(missing.out.find("usage"), std::string::npos);
   EXPECT_EQ(missing.out.find("P R O G R A M"), std::string::npos);
 

@@ -4,25 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/memory_terminal.h"
-#include "driver/driver_support.h"
 #include "driver/program.h"
-#include "tables/matrix_table.h"
+#include "driver/program_tables.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
+#include "support/screen_checks.h"
+#include "support/started_program.h"
 
 namespace durnix {
 namespace {
 
-using driver_test::expectText;
-using driver_test::kMenuLine;
-using driver_test::key;
-using driver_test::ProgramRun;
-using driver_test::ScratchDirectory;
+using test_support::hasText;
+using test_support::kMenuLine;
+using test_support::ProgramRun;
+using test_support::ScratchDirectory;
+using test_support::showsMenu;
+using test_support::startProgram;
 
 const std::string kEquals(71, '=');
 
@@ -64,7 +68,7 @@ std::string joined(const std::vector<std::string>& rows) {
 TEST(OpeningScreen, ShowsBannerCriteriaAndInstructionUnderTheMenuLine) {
   ProgramRun run;
   EXPECT_EQ(run.run(), 0);
-  ASSERT_EQ(run.waits().size(), 1u) << "without a data file the menu waits for a key";
+  ASSERT_EQ(run.waitCount(), 1u) << "without a data file the menu waits for a key";
   const Screen& screen = run.waits().front();
   EXPECT_EQ(screen.text(), joined(kOpeningRows));
 
@@ -75,15 +79,15 @@ TEST(OpeningScreen, ShowsBannerCriteriaAndInstructionUnderTheMenuLine) {
       EXPECT_EQ(screen.cell(row, column).colour, 14) << "row " << row << " column " << column;
     }
   }
-  expectText(screen, 15, 20, "2-Axis Criterium  : 1.00 Degree", 2);
-  expectText(screen, 17, 1, "                   Experimental Error: 0.10 Degree", 2);
+  EXPECT_TRUE(hasText(screen, 15, 20, "2-Axis Criterium  : 1.00 Degree", 2));
+  EXPECT_TRUE(hasText(screen, 17, 1, "                   Experimental Error: 0.10 Degree", 2));
   const std::string instruction = kOpeningRows[19];
   ASSERT_EQ(instruction.size(), 80u);
-  expectText(screen, 20, 1, instruction, 4);
-  expectText(screen, 22, 25, "One-Character OPTIONS", 14);
-  expectText(screen, 23, 25, "=====================", 14);
+  EXPECT_TRUE(hasText(screen, 20, 1, instruction, 4));
+  EXPECT_TRUE(hasText(screen, 22, 25, "One-Character OPTIONS", 14));
+  EXPECT_TRUE(hasText(screen, 23, 25, "=====================", 14));
   ASSERT_EQ(kMenuLine.size(), 79u);
-  expectText(screen, 24, 1, kMenuLine, 4);
+  EXPECT_TRUE(hasText(screen, 24, 1, kMenuLine, 4));
 }
 
 TEST(OpeningScreen, LoadingDataShowsBlinkingRedUntilTheMenuLineCoversIt) {
@@ -98,7 +102,7 @@ TEST(OpeningScreen, LoadingDataShowsBlinkingRedUntilTheMenuLineCoversIt) {
     EXPECT_EQ(screen.trimmedRow(row), kOpeningRows[static_cast<size_t>(row - 1)]) << "row " << row;
   }
   EXPECT_EQ(screen.trimmedRow(24), "LOADING DATA");
-  expectText(screen, 24, 1, "LOADING DATA", 20);
+  EXPECT_TRUE(hasText(screen, 24, 1, "LOADING DATA", 20));
   EXPECT_TRUE(terminal.waits().empty()) << "start-up asks for nothing";
 }
 
@@ -176,13 +180,11 @@ TEST(StartUp, DataFileCellIsKeptAndTheOtherDefaultsStillSet) {
   MemoryTerminal terminal;
   Console console(terminal, directory.path());
   auto state = scrambledState();
-  startUp(*state, console, "cell.dat");
+  startProgram(*state, console, "cell.dat");
   expectCell(state->inputCell, CellParameters{200, 5.5f, 6.25f, 70, 80, 100});
   EXPECT_EQ(state->latticeText, "c");
   EXPECT_EQ(state->fileRunPending, 1);
   expectLaterDefaults(*state);
-  loadTables(*state, console);
-  lookUpLatticeSymbol(*state);
   EXPECT_EQ(state->latticeIndex, 7);
 }
 
@@ -205,15 +207,10 @@ TEST(StartUp, DataFileFormats) {
     SCOPED_TRACE(c.contents);
     ScratchDirectory directory;
     directory.write("cell.dat", c.contents);
-    MemoryTerminal terminal;
-    Console console(terminal, directory.path());
-    auto state = std::make_unique<ProgramState>();
-    startUp(*state, console, "cell.dat");
-    loadTables(*state, console);
-    lookUpLatticeSymbol(*state);
-    expectCell(state->inputCell, c.cell);
-    EXPECT_EQ(state->latticeText, c.symbol);
-    EXPECT_EQ(state->latticeIndex, c.latticeIndex);
+    test_support::StartedProgram program("cell.dat", directory.path());
+    expectCell(program.state.inputCell, c.cell);
+    EXPECT_EQ(program.state.latticeText, c.symbol);
+    EXPECT_EQ(program.state.latticeIndex, c.latticeIndex);
   }
 }
 
@@ -225,17 +222,17 @@ constexpr const char* kCubicF =
 
 TEST(CommandLineFile, RunsAtOnceWithoutAKey) {
   ProgramRun run;
-  run.directory.write("cell.dat", "5,5,5,60,60,60,\"P\"\n");
-  run.queue({key("Q")});
+  run.write("cell.dat", "5,5,5,60,60,60,\"P\"\n");
+  run.key("Q");
   EXPECT_EQ(run.run("cell.dat"), 0);
   // The first wait is the second menu cycle: the result is already on the screen above it.
-  ASSERT_EQ(run.waits().size(), 1u);
+  ASSERT_EQ(run.waitCount(), 1u);
   const Screen& first = run.waits().front();
   EXPECT_EQ(first.trimmedRow(3), kInputCellP);
   EXPECT_EQ(first.trimmedRow(5), kCubicF);
-  EXPECT_EQ(first.rowText(24).substr(0, kMenuLine.size()), kMenuLine);
+  EXPECT_TRUE(showsMenu(first));
   EXPECT_EQ(run.terminal.pendingInput(), 0u) << "the Q key is taken by the second cycle";
-  EXPECT_TRUE(run.errors.str().empty());
+  EXPECT_EQ(run.errors(), "");
 }
 
 TEST(CommandLineFile, SymbolChoosesTheCentring) {
@@ -258,9 +255,9 @@ TEST(CommandLineFile, SymbolChoosesTheCentring) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.name + "\" holding " + c.contents);
     ProgramRun run;
-    run.directory.write("cell.dat", c.contents);
+    run.write("cell.dat", c.contents);
     EXPECT_EQ(run.run(c.name), 0);
-    ASSERT_EQ(run.waits().size(), 1u);
+    ASSERT_EQ(run.waitCount(), 1u);
     const Screen& screen = run.waits().front();
     EXPECT_EQ(screen.trimmedRow(1), c.row1);
     EXPECT_EQ(screen.rowText(3).substr(0, 24), c.row3);
@@ -274,45 +271,50 @@ TEST(CommandLineFile, SymbolChoosesTheCentring) {
 
 TEST(CommandLineFile, ImpossibleCellIsCaughtByTheRunLoop) {
   ProgramRun run;
-  run.directory.write("cell.dat", "5,5,5,120,120,120,\"P\"\n");
-  run.queue({key("z")});
+  run.write("cell.dat", "5,5,5,120,120,120,\"P\"\n");
+  run.key("z");
   EXPECT_EQ(run.run("cell.dat"), 0);
-  ASSERT_EQ(run.waits().size(), 2u);
+  ASSERT_EQ(run.waitCount(), 2u);
   const Screen& first = run.waits().front();
-  expectText(first, 24, 1, "IMPOSSIBLE CELL ! (VOLUME IMAGINARY)", 20);
-  expectText(first, 24, 40, "Type any character to continue:", 4);
-  EXPECT_EQ(run.waits()[1].rowText(24).substr(0, kMenuLine.size()), kMenuLine);
+  EXPECT_TRUE(hasText(first, 24, 1, "IMPOSSIBLE CELL ! (VOLUME IMAGINARY)", 20));
+  EXPECT_TRUE(hasText(first, 24, 40, "Type any character to continue:", 4));
+  EXPECT_TRUE(showsMenu(run.waitScreen(1)));
 }
 
+// Fatal error 53 (cannot be opened), 57 (cannot be read) or 62 (ends before its seventh
+// field), reported before the opening screen: nothing shown, no input read.
 TEST(CommandLineFile, UnreadableFileIsFatalBeforeTheBanner) {
   struct Case {
     const char* what;
     const char* name;
     const char* contents;  // nullptr: no file; "/": a directory of that name
+    const char* error;     // the line on standard error
   };
   const Case cases[] = {
-      {"missing file", "missing.dat", nullptr},
-      {"directory", "folder.dat", "/"},
-      {"empty file", "empty.dat", ""},
-      {"six fields", "six.dat", "5,5,5,60,60,60"},
-      {"six fields and a comma", "comma.dat", "5,5,5,60,60,60,\n"},
-      {"five fields", "five.dat", "5 5 5 60 60\n"},
+      {"missing file", "missing.dat", nullptr,
+       "durnix: error 53: cannot open the data file missing.dat: No such file or directory\n"},
+      {"directory", "folder.dat", "/", "durnix: error 57: cannot read the data file folder.dat\n"},
+      {"empty file", "empty.dat", "",
+       "durnix: error 62: the data file empty.dat ends before its seventh field\n"},
+      {"six fields", "six.dat", "5,5,5,60,60,60",
+       "durnix: error 62: the data file six.dat ends before its seventh field\n"},
+      {"six fields and a comma", "comma.dat", "5,5,5,60,60,60,\n",
+       "durnix: error 62: the data file comma.dat ends before its seventh field\n"},
+      {"five fields", "five.dat", "5 5 5 60 60\n",
+       "durnix: error 62: the data file five.dat ends before its seventh field\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramRun run;
     if (c.contents != nullptr && std::string(c.contents) == "/") {
-      std::filesystem::create_directory(run.directory.path() / c.name);
+      std::filesystem::create_directory(run.directory() / c.name);
     } else if (c.contents != nullptr) {
-      run.directory.write(c.name, c.contents);
+      run.write(c.name, c.contents);
     }
-    run.queue({key(" "), key("Q")});
-    const int status = run.run(c.name);
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(status, kFatalExitStatus);
-    const std::string errors = run.errors.str();
-    EXPECT_TRUE(std::regex_search(errors, std::regex("error [0-9]+"))) << errors;
-    EXPECT_NE(errors.find(c.name), std::string::npos) << errors;
+    run.key(" ");
+    run.key("Q");
+    EXPECT_EQ(run.run(c.name), kFatalExitStatus);
+    EXPECT_EQ(run.errors(), c.error);
     EXPECT_TRUE(run.waits().empty());
     EXPECT_EQ(run.terminal.pendingInput(), 2u);
     EXPECT_TRUE(run.terminal.finished());

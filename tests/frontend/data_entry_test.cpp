@@ -2,18 +2,19 @@
 // symbol, the user matrix, the pre-abort and the impossible cell.
 #include "frontend/data_entry.h"
 
-#include "frontend/program_run.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
 
 namespace durnix {
 namespace {
 
-using testing_frontend::hasText;
-using testing_frontend::kMenuLine;
-using testing_frontend::ProgramRun;
-using testing_frontend::showsMenu;
-using testing_frontend::textAt;
+using test_support::hasText;
+using test_support::kMenuLine;
+using test_support::ProgramRun;
+using test_support::ProgramRunTest;
+using test_support::textAt;
 
-using DataEntry = ProgramRun;
+using DataEntry = ProgramRunTest;
 
 // Waits of one D entry that follows the first menu: 1..6 the parameters, 7 the symbol.
 constexpr size_t kGammaWait = 6;
@@ -128,7 +129,7 @@ TEST_F(DataEntry, LimitsJudgeTheStoredValue) {
   run();
   // Waits: menu, a, b, c, alpha, alpha again, beta, gamma, symbol, result.
   ASSERT_EQ(waitCount(), 10u);
-  EXPECT_EQ(waitScreen(2).row(), 8);  // a accepted at once: b is asked next
+  EXPECT_EQ(waitScreen(2).row(), 8);   // a accepted at once: b is asked next
   EXPECT_EQ(waitScreen(5).row(), 10);  // alpha asked again
   EXPECT_EQ(waitScreen(9).trimmedRow(3),
             "Input   Cell   P 150.000  10.000  10.000  60.00  90.00  90.00   12990.4");
@@ -171,12 +172,11 @@ TEST_F(DataEntry, ValueRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing_frontend::WatchedTerminal terminal;
-    terminal.queueKey("D");
-    for (const std::string& l : c.input) terminal.queueLine(l);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    const std::vector<Screen>& waits = terminal.waits();
+    ProgramRun run;
+    run.key("D");
+    for (const std::string& l : c.input) run.line(l);
+    run.run();
+    const std::vector<Screen>& waits = run.waits();
     // Menu, the parameter waits, the symbol, the menu after the result.
     ASSERT_EQ(waits.size(), c.promptRows.size() + 3);
     for (size_t i = 0; i < c.promptRows.size(); ++i) {
@@ -205,13 +205,12 @@ TEST_F(DataEntry, RhombohedralNotes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters[1] + " " + c.parameters[4]);
-    MemoryTerminal terminal;
-    terminal.queueKey("D");
-    for (const std::string& l : c.parameters) terminal.queueLine(l);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), kSymbolWait + 1);
-    const Screen& s = terminal.waits()[kSymbolWait];
+    ProgramRun run;
+    run.key("D");
+    for (const std::string& l : c.parameters) run.line(l);
+    run.run();
+    ASSERT_EQ(run.waits().size(), kSymbolWait + 1);
+    const Screen& s = run.waits()[kSymbolWait];
     EXPECT_TRUE(hasText(s, 24, 2, c.note, 14));
     EXPECT_EQ(textAt(s, 24, 1, 1), " ");
   }
@@ -228,15 +227,14 @@ TEST_F(DataEntry, LatticeSymbols) {
                         {"Y", "P"}, {"q", "P"}, {"", "P"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("symbol '") + c.symbol + "'");
-    MemoryTerminal terminal;
-    terminal.queueKey("D");
-    for (const char* l : {"10", "11", "12", "90", "90", "90"}) terminal.queueLine(l);
-    terminal.queueLine(c.symbol);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), kResultWait + 1);
-    EXPECT_TRUE(hasText(terminal.waits().back(), 3, 1,
-                        std::string("Input   Cell   ") + c.inputLetter + " "));
+    ProgramRun run;
+    run.key("D");
+    for (const char* l : {"10", "11", "12", "90", "90", "90"}) run.line(l);
+    run.line(c.symbol);
+    run.run();
+    ASSERT_EQ(run.waits().size(), kResultWait + 1);
+    EXPECT_TRUE(
+        hasText(run.waits().back(), 3, 1, std::string("Input   Cell   ") + c.inputLetter + " "));
   }
 }
 

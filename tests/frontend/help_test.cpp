@@ -1,16 +1,17 @@
 // The help page of the H option, row by row with its colours.
 #include "frontend/help.h"
 
-#include "frontend/program_run.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
 
 namespace durnix {
 namespace {
 
-using testing_frontend::hasText;
-using testing_frontend::kMenuLine;
-using testing_frontend::ProgramRun;
+using test_support::hasText;
+using test_support::kMenuLine;
+using test_support::ProgramRunTest;
 
-using HelpPage = ProgramRun;
+using HelpPage = ProgramRunTest;
 
 struct Piece {
   int colour;

@@ -2,21 +2,45 @@
 // preparation and the criteria it restores at every cycle.
 #include "frontend/menu.h"
 
-#include <fstream>
+#include <sstream>
+#include <string>
 
-#include "frontend/program_run.h"
+#include "state/program_state.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
 
 namespace durnix {
 namespace {
 
-using testing_frontend::hasText;
-using testing_frontend::kMenuLine;
-using testing_frontend::ProgramRun;
-using testing_frontend::settingsOf;
-using testing_frontend::showsMenu;
-using testing_frontend::textAt;
+using test_support::hasText;
+using test_support::kMenuLine;
+using test_support::ProgramRun;
+using test_support::ProgramRunTest;
+using test_support::showsMenu;
 
-using Menu = ProgramRun;
+using Menu = ProgramRunTest;
+
+// The settings that a key may change, as one comparable text.
+std::string settingsOf(const ProgramState& s) {
+  std::ostringstream out;
+  const auto cell = [&out](const CellParameters& c) {
+    out << c.a << ',' << c.b << ',' << c.c << ',' << c.alpha << ',' << c.beta << ',' << c.gamma
+        << ';';
+  };
+  cell(s.inputCell);
+  cell(s.workCell);
+  cell(s.expectedCell);
+  out << s.latticeIndex << ',' << s.latticeText << ',' << s.inputLatticeLetter << ';'
+      << s.axisCriterion << ',' << s.experimentalError << ',' << s.activeCriterion << ','
+      << s.activeError << ';' << s.debugMode << ',' << s.hardCopy << ',' << s.listFileName << ';'
+      << s.determinantLimit << ',' << s.loopLabel << ',' << s.loopBase << ',' << s.loopIndex << ','
+      << s.loopLast << ',' << s.loopCellCount << ';' << s.testNumber << ',' << s.testsRemaining
+      << ',' << s.testPassCount << ',' << s.testLabel << ';';
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) out << s.userMatrix(i, j) << ',';
+  }
+  return out.str();
+}
 
 TEST_F(Menu, LineStandsOnRow24InRedAndWaitsForAKey) {
   EXPECT_EQ(run(), 0);
@@ -78,13 +102,11 @@ TEST_F(Menu, OptionLettersWorkInBothCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("key ") + c.key);
-    MemoryTerminal terminal;
-    terminal.queueKey(c.key);
-    std::ostringstream errors;
-    EXPECT_EQ(runProgram("", terminal, directory_, errors), 0);
+    ProgramRun run;
+    run.key(c.key);
+    EXPECT_EQ(run.run(), 0);
     // The option's first wait, or the last screen for Q.
-    const Screen& screen =
-        terminal.waits().size() > 1 ? terminal.waits()[1] : terminal.finalScreen();
+    const Screen& screen = run.waits().size() > 1 ? run.waits()[1] : run.terminal.finalScreen();
     EXPECT_EQ(screen.trimmedRow(c.row).rfind(c.startOfRow, 0), 0u) << screen.text();
   }
 }
@@ -96,12 +118,11 @@ TEST_F(Menu, WrongKeysShowTheCurrentValuesAndTheMessage) {
   for (const std::string& k : keys) {
     SCOPED_TRACE("key code " + std::to_string(static_cast<int>(k.back())) + " length " +
                  std::to_string(k.size()));
-    MemoryTerminal terminal;
-    terminal.queueKey(k);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), 2u);
-    const Screen& screen = terminal.waits()[1];
+    ProgramRun run;
+    run.key(k);
+    run.run();
+    ASSERT_EQ(run.waits().size(), 2u);
+    const Screen& screen = run.waits()[1];
     EXPECT_TRUE(hasText(screen, 3, 20, "CURRENT LATTICE PARAMETER VALUES", 14));
     EXPECT_TRUE(hasText(screen, 5, 28, "    A =   10.000"));
     // No run yet: no lattice letter after the label.
@@ -119,7 +140,7 @@ TEST_F(Menu, WrongKeysChangeNoSetting) {
   for (const std::string& k :
        {std::string("x"), std::string("\r"), std::string("\x1b"), std::string("\0;", 2)}) {
     SCOPED_TRACE("key code " + std::to_string(static_cast<int>(k.back())));
-    terminal_.queueKey(k);
+    terminal.queueKey(k);
     EXPECT_EQ(settingsOf(*runWithState()), before);
   }
 }
@@ -129,18 +150,17 @@ TEST_F(Menu, WrongKeysChangeNoSetting) {
 TEST_F(Menu, RunPreparationShowsWorkingOnRow24) {
   for (const char* k : {" ", "D", "d"}) {
     SCOPED_TRACE(std::string("key '") + k + "'");
-    testing_frontend::WatchedTerminal terminal;
+    ProgramRun run;
     bool seen = false;
     Screen working;
-    terminal.watcher = [&](const Screen& screen) {
+    run.terminal.watcher = [&](const Screen& screen) {
       if (!seen && screen.rowText(24).rfind("WORKING", 0) == 0) {
         working = screen;
         seen = true;
       }
     };
-    terminal.queueKey(k);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
+    run.key(k);
+    run.run();
     ASSERT_TRUE(seen);
     EXPECT_TRUE(hasText(working, 24, 1, "WORKING" + std::string(71, ' '), 20));
     // Shown over the menu screen, before anything of the run or of the entry.
@@ -173,7 +193,7 @@ TEST_F(Menu, CycleAfterATestRunRestoresTheUserCriteria) {
 // With a data file the first cycle takes a blank without waiting and runs the file's cell;
 // the second cycle waits for a key as usual.
 TEST_F(Menu, DataFileCellRunsWithoutAKey) {
-  std::ofstream(directory_ / "cell.dat") << "5,5,5,60,60,60,\"P\"\n";
+  write("cell.dat", "5,5,5,60,60,60,\"P\"\n");
   run("cell.dat");
   ASSERT_EQ(waitCount(), 1u);
   const Screen& result = waitScreen(0);

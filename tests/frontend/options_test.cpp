@@ -1,25 +1,28 @@
 // The criteria and mode options: C, L, S, U, T and Q, as whole program runs.
 #include "frontend/options.h"
 
-#include <fstream>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
-#include "frontend/program_run.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
 
 namespace durnix {
 namespace {
 
-using testing_frontend::hasText;
-using testing_frontend::kMenuLine;
-using testing_frontend::ProgramRun;
-using testing_frontend::showsLoopPrompt;
-using testing_frontend::showsMenu;
-using testing_frontend::textAt;
+using test_support::hasText;
+using test_support::ProgramRun;
+using test_support::ProgramRunTest;
+using test_support::showsLoopPrompt;
+using test_support::showsMenu;
+using test_support::textAt;
 
 // ---------------------------------------------------------------------------------------
 // C option
 
-using CriteriaOption = ProgramRun;
+using CriteriaOption = ProgramRunTest;
 
 TEST_F(CriteriaOption, ScreenTextsAndPrompts) {
   key("C");
@@ -90,14 +93,13 @@ TEST_F(CriteriaOption, ValuesAndDebugMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("criterion '") + c.criterion + "', error '" + c.error + "'");
-    MemoryTerminal terminal;
-    terminal.queueKey("C");
-    terminal.queueLine(c.criterion);
-    terminal.queueLine(c.error);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), 4u);
-    const Screen& s = terminal.waits()[3];
+    ProgramRun run;
+    run.key("C");
+    run.line(c.criterion);
+    run.line(c.error);
+    run.run();
+    ASSERT_EQ(run.waits().size(), 4u);
+    const Screen& s = run.waits()[3];
     EXPECT_TRUE(hasText(s, 3, 20, "CURRENT LATTICE PARAMETER VALUES"));
     EXPECT_EQ(s.trimmedRow(15), std::string(19, ' ') + c.row15);
     EXPECT_EQ(s.trimmedRow(17), std::string(19, ' ') + c.row17);
@@ -123,7 +125,7 @@ TEST_F(CriteriaOption, PositiveCriterionSwitchesDebugOff) {
 // ---------------------------------------------------------------------------------------
 // L option
 
-using ListingOption = ProgramRun;
+using ListingOption = ProgramRunTest;
 
 TEST_F(ListingOption, OpensTheListingOnceAndShowsTheNotice) {
   key("L");
@@ -139,15 +141,13 @@ TEST_F(ListingOption, OpensTheListingOnceAndShowsTheNotice) {
   EXPECT_TRUE(showsMenu(s));
   EXPECT_EQ(waitScreen(2).text(), s.text());
   // The second L did not replace the file: the run after it is in the listing.
-  std::ifstream listing(directory_ / "DURNIX.LIS", std::ios::binary);
-  const std::string contents((std::istreambuf_iterator<char>(listing)), {});
-  EXPECT_NE(contents.find("Input   Cell   P  10.000  10.000  10.000"), std::string::npos);
+  EXPECT_NE(read("DURNIX.LIS").find("Input   Cell   P  10.000  10.000  10.000"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------
 // S and U options
 
-using CellLoopOption = ProgramRun;
+using CellLoopOption = ProgramRunTest;
 
 TEST_F(CellLoopOption, ScreensAndPrompts) {
   struct Case {
@@ -173,12 +173,11 @@ TEST_F(CellLoopOption, ScreensAndPrompts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    MemoryTerminal terminal;
-    terminal.queueKey(c.key);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), 2u);
-    const Screen& s = terminal.waits()[1];
+    ProgramRun run;
+    run.key(c.key);
+    run.run();
+    ASSERT_EQ(run.waits().size(), 2u);
+    const Screen& s = run.waits()[1];
     for (size_t r = 0; r < c.rows.size(); ++r) {
       EXPECT_EQ(s.trimmedRow(static_cast<int>(r) + 1), c.rows[r]);
       EXPECT_TRUE(hasText(s, static_cast<int>(r) + 1, 1, c.rows[r], 15));
@@ -217,13 +216,12 @@ TEST_F(CellLoopOption, LimitsAndTheHeaderLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " '" + c.limit + "'");
-    MemoryTerminal terminal;
-    terminal.queueKey(c.key);
-    terminal.queueLine(c.limit);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), 3u);
-    const Screen& s = terminal.waits()[2];
+    ProgramRun run;
+    run.key(c.key);
+    run.line(c.limit);
+    run.run();
+    ASSERT_EQ(run.waits().size(), 3u);
+    const Screen& s = run.waits()[2];
     EXPECT_TRUE(hasText(s, 3, 20, "CURRENT LATTICE PARAMETER VALUES"));
     EXPECT_EQ(s.trimmedRow(18), "");
     const std::string row19 = c.row19;
@@ -248,14 +246,13 @@ TEST_F(CellLoopOption, RunsEveryMatrixWithThePromptBetween) {
       {"S", "2", 8}, {"S", "3", 21}, {"S", "4", 56}, {"U", "4", 56}, {"U", "1", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.limit);
-    MemoryTerminal terminal;
-    terminal.queueKey(c.key);
-    terminal.queueLine(c.limit);
-    terminal.queueKey(" ");
-    for (size_t i = 1; i < c.matrices; ++i) terminal.queueKey(i % 2 == 0 ? "y" : "\r");
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    const std::vector<Screen>& waits = terminal.waits();
+    ProgramRun run;
+    run.key(c.key);
+    run.line(c.limit);
+    run.key(" ");
+    for (size_t i = 1; i < c.matrices; ++i) run.key(i % 2 == 0 ? "y" : "\r");
+    run.run();
+    const std::vector<Screen>& waits = run.waits();
     // Menu, limit, menu, the prompts, the menu after the last matrix.
     ASSERT_EQ(waits.size(), 3 + c.matrices);
     for (size_t i = 1; i < c.matrices; ++i) {
@@ -291,16 +288,15 @@ TEST_F(CellLoopOption, ContinuePromptTextAndColours) {
 TEST_F(CellLoopOption, NoEndsTheLoopEarly) {
   for (const char* no : {"n", "N"}) {
     SCOPED_TRACE(no);
-    MemoryTerminal terminal;
-    terminal.queueKey("S");
-    terminal.queueLine("2");
-    terminal.queueKey(" ");
-    terminal.queueKey(std::string("\0H", 2));  // a cursor key continues
-    terminal.queueKey(no);
-    terminal.queueKey(" ");
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    const std::vector<Screen>& waits = terminal.waits();
+    ProgramRun run;
+    run.key("S");
+    run.line("2");
+    run.key(" ");
+    run.key(std::string("\0H", 2));  // a cursor key continues
+    run.key(no);
+    run.key(" ");
+    run.run();
+    const std::vector<Screen>& waits = run.waits();
     // Menu, limit, menu, prompt 1, prompt 2, menu, prompt 1 of the next run.
     ASSERT_EQ(waits.size(), 7u);
     EXPECT_TRUE(showsLoopPrompt(waits[3]));
@@ -316,7 +312,7 @@ TEST_F(CellLoopOption, NoEndsTheLoopEarly) {
 // ---------------------------------------------------------------------------------------
 // T option
 
-using TestOption = ProgramRun;
+using TestOption = ProgramRunTest;
 
 TEST_F(TestOption, ScreenTextsAndTheTestCriteria) {
   key("C");
@@ -383,17 +379,16 @@ struct PassWatch {
 TEST_F(TestOption, FullTestRunPassesAll52Sets) {
   for (const char* number : {"0", ""}) {
     SCOPED_TRACE(std::string("test number '") + number + "'");
-    testing_frontend::WatchedTerminal terminal;
+    ProgramRun run;
     PassWatch watch;
-    terminal.watcher = [&watch](const Screen& s) { watch.watch(s); };
-    terminal.queueKey("S");
-    terminal.queueLine("2");  // replaced by the single matrix of the full test run
-    terminal.queueKey("T");
-    terminal.queueLine(number);
-    terminal.queueKey(" ");  // the next run keeps the single-matrix loop: no prompt
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    const std::vector<Screen>& waits = terminal.waits();
+    run.terminal.watcher = [&watch](const Screen& s) { watch.watch(s); };
+    run.key("S");
+    run.line("2");  // replaced by the single matrix of the full test run
+    run.key("T");
+    run.line(number);
+    run.key(" ");  // the next run keeps the single-matrix loop: no prompt
+    run.run();
+    const std::vector<Screen>& waits = run.waits();
     // Menu, limit, menu, test number, menu after the test run, menu after the blank run.
     ASSERT_EQ(waits.size(), 6u);
     const Screen& end = waits[4];
@@ -419,14 +414,13 @@ TEST_F(TestOption, FullTestRunsOverAllSuperAndSubCells) {
   const Case cases[] = {{"-1", "SUPER TRANSF:56 "}, {"-2", "SUB   TRANSF:56 "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
-    testing_frontend::WatchedTerminal terminal;
+    ProgramRun run;
     PassWatch watch;
-    terminal.watcher = [&watch](const Screen& s) { watch.watch(s); };
-    terminal.queueKey("T");
-    terminal.queueLine(c.number);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    const std::vector<Screen>& waits = terminal.waits();
+    run.terminal.watcher = [&watch](const Screen& s) { watch.watch(s); };
+    run.key("T");
+    run.line(c.number);
+    run.run();
+    const std::vector<Screen>& waits = run.waits();
     ASSERT_EQ(waits.size(), 3u);
     const Screen& end = waits[2];
     EXPECT_TRUE(showsMenu(end));
@@ -442,13 +436,12 @@ TEST_F(TestOption, FullTestRunsOverAllSuperAndSubCells) {
 TEST_F(TestOption, NumbersWithoutTestData) {
   for (const char* number : {"53", "-4", "100"}) {
     SCOPED_TRACE(number);
-    MemoryTerminal terminal;
-    terminal.queueKey("T");
-    terminal.queueLine(number);
-    std::ostringstream errors;
-    runProgram("", terminal, directory_, errors);
-    ASSERT_EQ(terminal.waits().size(), 3u);
-    const Screen& s = terminal.waits()[2];
+    ProgramRun run;
+    run.key("T");
+    run.line(number);
+    run.run();
+    ASSERT_EQ(run.waits().size(), 3u);
+    const Screen& s = run.waits()[2];
     // The T screen stays; the message stands below the prompt after an empty row.
     EXPECT_EQ(s.trimmedRow(1).rfind("The program contains 52", 0), 0u) << s.text();
     EXPECT_EQ(s.trimmedRow(7), std::string(26, ' ') + "Testnumber:[0]? " + number);
@@ -521,20 +514,20 @@ TEST_F(TestOption, SingleTestWithSuperCellLoop) {
 // ---------------------------------------------------------------------------------------
 // Q option
 
-using QuitOption = ProgramRun;
+using QuitOption = ProgramRunTest;
 
 TEST_F(QuitOption, EndsTheProgramWithTheClosingText) {
   key("q");
   key("x");  // never read
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(terminal_.pendingInput(), 1u);
-  const Screen& s = terminal_.finalScreen();
+  EXPECT_EQ(terminal.pendingInput(), 1u);
+  const Screen& s = terminal.finalScreen();
   std::string expected(12, '\n');
   expected += std::string(25, ' ') + " End of program Durnix\n";
   expected += std::string(12, '\n');
   EXPECT_EQ(s.text(), expected);
   EXPECT_TRUE(hasText(s, 13, 26, " End of program Durnix", 15));
-  EXPECT_EQ(errors_, "");
+  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(QuitOption, NamesTheOpenListing) {
@@ -542,11 +535,11 @@ TEST_F(QuitOption, NamesTheOpenListing) {
   key("Q");
   key("x");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(terminal_.pendingInput(), 1u);
-  const Screen& s = terminal_.finalScreen();
+  EXPECT_EQ(terminal.pendingInput(), 1u);
+  const Screen& s = terminal.finalScreen();
   EXPECT_EQ(s.trimmedRow(5), std::string(20, ' ') + "Hard-Copy Listing on: DURNIX.LIS");
   EXPECT_TRUE(hasText(s, 13, 26, " End of program Durnix"));
-  EXPECT_TRUE(std::filesystem::exists(directory_ / "DURNIX.LIS"));
+  EXPECT_TRUE(std::filesystem::exists(directory() / "DURNIX.LIS"));
 }
 
 }  // namespace

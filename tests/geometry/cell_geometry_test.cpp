@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <string>
 
 #include "geometry_fixture.h"
 
@@ -19,17 +18,16 @@ using MetricFromCell = testing::GeometryTest;
 using CellFromMetric = testing::GeometryTest;
 
 constexpr double kRad = std::numbers::pi / 180;
-const std::string kImpossible = "IMPOSSIBLE CELL ! (VOLUME IMAGINARY)";
 
 TEST_F(CellVolume, CubeOfEdgeTenCarriesTheConstantUnderTheRoot) {
-  const float volume = cellVolume(state, console, 10, 10, 10, 90, 90, 90);
+  const float volume = cellVolume(state, 10, 10, 10, 90, 90, 90);
   // a.b.c.sqrt(1 + 1e-7), held as a stored real: the float nearest 1000.00006, not 1000.
   EXPECT_EQ(volume, stored(1000.00006));
   EXPECT_NE(volume, 1000.0f);
-  EXPECT_EQ(console.screen().trimmedRow(24), "");
 }
 
-TEST_F(CellVolume, ImpossibleCellsShowTheMessageAndGiveMinusOne) {
+// The console program shows its message for these cells (tests/driver/core_screens_test.cpp).
+TEST_F(CellVolume, ImpossibleCellsGiveMinusOne) {
   struct Case {
     const char* name;
     double a, b, c, alpha, beta, gamma;
@@ -41,30 +39,19 @@ TEST_F(CellVolume, ImpossibleCellsShowTheMessageAndGiveMinusOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    console.setColour(7);
-    console.clear();
-    console.moveTo(3, 40);
-    EXPECT_EQ(cellVolume(state, console, c.a, c.b, c.c, c.alpha, c.beta, c.gamma), -1.0f);
-    const Screen& screen = console.screen();
-    EXPECT_EQ(screen.trimmedRow(24), kImpossible);
-    EXPECT_EQ(screen.cell(24, 1).colour, 20);
-    EXPECT_EQ(screen.cell(24, static_cast<int>(kImpossible.size())).colour, 20);
-    // No line break after the message, and the blinking red stays in force.
-    EXPECT_EQ(screen.row(), 24);
-    EXPECT_EQ(screen.column(), static_cast<int>(kImpossible.size()) + 1);
-    EXPECT_EQ(screen.colour(), 20);
-    EXPECT_EQ(screen.trimmedRow(3), "");
+    EXPECT_EQ(cellVolume(state, c.a, c.b, c.c, c.alpha, c.beta, c.gamma), -1.0f);
+    // The record form gives the same answer.
+    EXPECT_EQ(cellVolume(state, cellOf(c.a, c.b, c.c, c.alpha, c.beta, c.gamma)), -1.0f);
   }
 }
 
 TEST_F(CellVolume, NarrowAngleJustAboveTheLimitIsPossible) {
   // D is about 2.5e-7: the volume is 1000.sqrt(D + 1e-7), about 0.6.
-  const float volume = cellVolume(state, console, 10, 10, 10, 0.03, 90, 90);
+  const float volume = cellVolume(state, 10, 10, 10, 0.03, 90, 90);
   EXPECT_NEAR(volume, 0.6, 0.05);
-  EXPECT_EQ(console.screen().trimmedRow(24), "");
 }
 
-TEST_F(CellVolume, EdgeSignsCarryIntoTheVolumeWithoutTheMessage) {
+TEST_F(CellVolume, EdgeSignsCarryIntoTheVolume) {
   const float cube = stored(1000.00006);
   struct Case {
     double a, b, c;
@@ -75,19 +62,18 @@ TEST_F(CellVolume, EdgeSignsCarryIntoTheVolumeWithoutTheMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.c);
-    EXPECT_EQ(cellVolume(state, console, c.a, c.b, c.c, 90, 90, 90), c.volume);
+    EXPECT_EQ(cellVolume(state, c.a, c.b, c.c, 90, 90, 90), c.volume);
   }
-  EXPECT_EQ(console.screen().text(), Screen().text());
 }
 
 TEST_F(CellVolume, RecordFormAgreesWithTheSixValues) {
   const CellParameters cell = cellOf(5.1, 6.2, 7.3, 81, 97, 112);
-  EXPECT_EQ(cellVolume(state, console, cell),
-            cellVolume(state, console, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma));
+  EXPECT_EQ(cellVolume(state, cell),
+            cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma));
   // The textbook volume of a triclinic cell, to single precision.
   const double ca = std::cos(81 * kRad), cb = std::cos(97 * kRad), cg = std::cos(112 * kRad);
   const double v = 5.1 * 6.2 * 7.3 * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
-  EXPECT_NEAR(cellVolume(state, console, cell), v, 1e-4 * v);
+  EXPECT_NEAR(cellVolume(state, cell), v, 1e-4 * v);
 }
 
 TEST_F(MetricFromCell, CubeHasDiagonalHundredAndBothTrianglesSet) {
@@ -223,7 +209,7 @@ TEST_F(ReducedCellFrameTest, OrthoMatrixColumnsAreTheAxesAndFracMatrixItsInverse
   // z along c, y in the b-c plane, right-handed: det O = O11.O22.O33 is the volume.
   EXPECT_FLOAT_EQ(state.orthoMatrix(3, 3), state.workCell.c);
   const double det = o(1, 1) * o(2, 2) * o(3, 3);
-  EXPECT_NEAR(det, cellVolume(state, console, state.workCell), 1e-3);
+  EXPECT_NEAR(det, cellVolume(state, state.workCell), 1e-3);
   EXPECT_GT(o(1, 1), 0);
   EXPECT_GT(o(2, 2), 0);
 }

@@ -1,14 +1,12 @@
-// Shared set-up of the geometry tests: a loaded state on an in-memory console.
+// Shared set-up of the geometry tests: a fresh working record of the analysis core.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 
-#include "console/console.h"
-#include "console/memory_terminal.h"
-#include "state/program_state.h"
+#include "analysis/analysis.h"
+#include "analysis/analysis_state.h"
 #include "tables/matrix_table.h"
 
 namespace durnix::testing {
@@ -28,21 +26,20 @@ inline CellParameters cellOf(double a, double b, double c, double alpha, double 
                         stored(alpha), stored(beta), stored(gamma)};
 }
 
-// The state as the run loop has it after start-up: tables loaded, identity cell loop,
-// lattice P, a clean screen in colour 7.
+// The record as an analysis starts it: identity cell loop, lattice P, the lattice rows in
+// table order, and a CellAnalysis that receives what the core records.
 struct GeometrySession {
   GeometrySession() {
-    state.degToRad = stored(std::atan(1.0) / 45.0);
-    loadTables(state, console);
-    console.setColour(7);
-    console.clear();
     state.loopIndex = kIdentityMatrix;
     state.latticeIndex = 1;
+    state.latticeRows = tableLatticeRows();
+    state.record = &record;
   }
+  GeometrySession(const GeometrySession&) = delete;
+  GeometrySession& operator=(const GeometrySession&) = delete;
 
-  MemoryTerminal terminal;
-  Console console{terminal};
-  ProgramState state;
+  AnalysisState state{};
+  CellAnalysis record;
 };
 
 class GeometryTest : public ::testing::Test, protected GeometrySession {};

@@ -1,14 +1,14 @@
 // Krivy-Gruber reduction: worked cells, the order of the steps, quantisation, the guard and
-// the debug trace.
+// the recorded steps.
 #include "geometry/reduction.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
+#include <cmath>
+#include <limits>
 #include <vector>
 
-#include "console/program_exit.h"
 #include "geometry/cell_geometry.h"
 #include "geometry/transform.h"
 #include "geometry_fixture.h"
@@ -26,42 +26,39 @@ using testing::matrixOf;
 using testing::multiply;
 using testing::toMat3;
 
-// What one trace shows: the step about to be tested and the six parameters before it.
+// What one recorded step holds: the step about to be tested and the six parameters before it.
 struct TraceEntry {
   int step;
   std::array<double, 6> parameters;
 };
 
-// A fresh program state on an in-memory console, with the run loop's path for a cell.
+// A fresh working record, with the analysis path for a cell.
 class Reducer : public testing::GeometrySession {
  public:
-  // The run loop's path for one cell, up to the reduced cell in workCell.
+  // The analysis path for one cell, up to the reduced cell in workCell.
   void reduce(const CellParameters& cell, int latticeIndex) {
     state.workCell = cell;
     state.latticeIndex = static_cast<int16_t>(latticeIndex);
     metricFromCell(state);
     buildStartMatrix(state);
     transformMetric(state);
-    reduceCell(state, console);
+    reduceCell(state);
     cellFromMetric(state);
   }
 
-  // The same in debug mode, answering every pause with an empty line.
+  // The same with every step check recorded, as debug mode has it.
   void reduceTraced(const CellParameters& cell, int latticeIndex) {
-    state.debugMode = 1;
-    for (int k = 0; k < 400; ++k) terminal.queueLine("");
+    state.recordSteps = true;
     reduce(cell, latticeIndex);
-    state.debugMode = 0;
+    state.recordSteps = false;
   }
 
-  // The trace shown at each pause: five rows above the prompt row, the first holding the
-  // step number in the first print zone and the parameters in six fields of six columns.
+  // The step number and the parameters of each recorded step check.
   std::vector<TraceEntry> traceEntries() const {
     std::vector<TraceEntry> entries;
-    for (const Screen& screen : terminal.waits()) {
-      const std::string row = screen.rowText(screen.row() - 4);
-      TraceEntry entry{std::stoi(row.substr(0, 14)), {}};
-      for (size_t k = 0; k < 6; ++k) entry.parameters[k] = std::stod(row.substr(14 + 6 * k, 6));
+    for (const ReductionStep& recorded : record.steps) {
+      TraceEntry entry{recorded.step, {}};
+      for (size_t k = 0; k < 6; ++k) entry.parameters[k] = recorded.parameters[k];
       entries.push_back(entry);
     }
     return entries;
@@ -151,12 +148,13 @@ TEST_F(ReductionTest, WorkedCells) {
     EXPECT_NEAR(r.beta, c.reduced.beta, 1e-4);
     EXPECT_NEAR(r.gamma, c.reduced.gamma, 1e-4);
 
-    // Debug mode changes nothing but the screen.
+    // Recording the steps changes nothing but the record.
     Reducer plain;
     plain.reduce(c.cell, c.latticeIndex);
     EXPECT_EQ(plain.state.metric, fresh.state.metric);
     EXPECT_EQ(plain.state.cellTransform, fresh.state.cellTransform);
-    EXPECT_EQ(plain.terminal.waits().size(), 0u);
+    EXPECT_EQ(plain.state.reductionStepCount, fresh.state.reductionStepCount);
+    EXPECT_TRUE(plain.record.steps.empty());
   }
 }
 
@@ -211,7 +209,7 @@ TEST_F(ReductionTest, HalfwayValuesQuantiseToEven) {
                            0.3125, 100.375, 0.0625,  //
                            0.1875, 0.0625, 100.625});
   state.cellTransform = Matrix3::identity();
-  reduceCell(state, console);
+  reduceCell(state);
   EXPECT_EQ(state.reductionStepCount, 1);
   EXPECT_EQ(state.cellTransform, Matrix3::identity());
   // 10012.5, 10037.5, 10062.5, 12.5, 37.5, 62.5.
@@ -257,7 +255,7 @@ TEST_F(ReductionTest, ReducedMetricIsTheInputSeenThroughCellTransform) {
                                       << " lattice " << c.latticeIndex);
     reduce(c.cell, c.latticeIndex);
     const Mat3 m = toMat3(state.cellTransform);
-    const Mat3 start = toMat3(state.cellMatrixTable[static_cast<size_t>(8 + c.latticeIndex)]);
+    const Mat3 start = toMat3(storedMatrix(kCentringBase + c.latticeIndex));
     const Mat3 reduction = multiply(m, inverse(start));
     std::array<double, 3> rowSum{};
     for (size_t i = 0; i < 3; ++i) {
@@ -278,91 +276,132 @@ TEST_F(ReductionTest, ReducedMetricIsTheInputSeenThroughCellTransform) {
   }
 }
 
-TEST_F(ReductionTest, GuardIsSilentUpToTwoThousandApplications) {
+TEST_F(ReductionTest, GuardAllowsTwoThousandApplications) {
   state.cellTransform = Matrix3::identity();
   state.reductionStepCount = 1999;
-  applyTableMatrix(state, console, 1);
+  EXPECT_NO_THROW(applyTableMatrix(state, 1));
   EXPECT_EQ(state.reductionStepCount, 2000);
-  EXPECT_EQ(console.screen().text(), Screen().text());
+  EXPECT_EQ(state.cellTransform, matrixOf({0, 1, 0, 1, 0, 0, 0, 0, -1}));
 
   // The count restarts with every reduction.
   state.workCell = cellOf(10, 10, 10, 90, 90, 90);
   metricFromCell(state);
   state.cellTransform = Matrix3::identity();
-  reduceCell(state, console);
+  reduceCell(state);
   EXPECT_EQ(state.reductionStepCount, 1);
 }
 
-TEST_F(ReductionTest, GuardEndsTheProgramOnTheTwoThousandFirst) {
+// The console program shows the guard's message and ends with status 3
+// (tests/driver/core_screens_test.cpp).
+TEST_F(ReductionTest, GuardStopsTheAnalysisOnTheTwoThousandFirst) {
   state.cellTransform = Matrix3::identity();
   state.reductionStepCount = 2000;
-  console.moveTo(5, 10);
-  console.setColour(14);
-  try {
-    applyTableMatrix(state, console, 8);
-    FAIL() << "the guard did not fire";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, kGuardExitStatus);
-  }
+  EXPECT_THROW(applyTableMatrix(state, 8), ReductionGuardStop);
   EXPECT_EQ(state.reductionStepCount, 2001);
   // The application is multiplied in before the guard fires.
   EXPECT_EQ(state.cellTransform, matrixOf({1, 0, 0, 0, 1, 0, 1, 1, 1}));
-  const Screen& screen = console.screen();
-  EXPECT_EQ(screen.trimmedRow(5),
-            "         Infinite loop in Krivy & Gruber algorithm! (should not happen)");
-  EXPECT_EQ(screen.trimmedRow(6), "Please report this problem case to the author");
-  EXPECT_EQ(screen.cell(5, 10).colour, 14);
-  EXPECT_EQ(screen.cell(6, 1).colour, 14);
-  EXPECT_EQ(screen.row(), 7);
-  EXPECT_EQ(screen.column(), 1);
 }
 
-TEST_F(ReductionTest, DebugTraceShowsParametersAndTransformBeforeEachTest) {
-  reduceTraced(cellOf(10, 10, 10, 90, 90, 90), 1);
-  ASSERT_FALSE(terminal.waits().empty());
-  const Screen& first = terminal.waits().front();
-  auto zone = [](std::string item) { return item.append(14 - item.size(), ' '); };
-  const std::string expected = zone(" 1 ") + " 10000 10000 10000     0     0     0\n" +
-                               zone(" 1 ") + zone(" 0 ") + " 0\n" +  //
-                               zone(" 0 ") + zone(" 1 ") + " 0\n" +  //
-                               zone(" 0 ") + zone(" 0 ") + " 1\n" +  //
-                               " Continue?\n";
-  std::string shown;
-  for (int row = 1; row <= 5; ++row) shown += first.trimmedRow(row) + "\n";
-  EXPECT_EQ(shown, expected);
-  EXPECT_EQ(first.cell(1, 2).colour, 15);
-  EXPECT_EQ(first.cell(1, 49).colour, 15);
-  EXPECT_EQ(first.cell(4, 29).colour, 15);
-  EXPECT_EQ(first.cell(5, 2).colour, 4);
-  EXPECT_EQ(first.row(), 5);
-  EXPECT_EQ(first.column(), 12);
-
-  // Steps 1 to 8 are each shown once, step 4 after 3 as the product is 0; the matrix of
-  // step 4 appears from the trace of step 5 on.
-  std::vector<int> shownSteps;
-  for (const TraceEntry& e : traceEntries()) shownSteps.push_back(e.step);
-  EXPECT_EQ(shownSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-  const Screen& fifth = terminal.waits()[4];
-  EXPECT_EQ(fifth.trimmedRow(fifth.row() - 2), zone(" 0 ") + zone("-1 ") + " 0");
-  EXPECT_EQ(terminal.pendingInput(), 400u - 8u);
-}
-
-TEST_F(ReductionTest, DebugTraceShowsNegativeAndWideParameters) {
-  // Cubic I: the parameters turn negative. A cell of edge 110 gives A = 1210000, too wide
-  // for "######", shown with the percent sign.
-  reduceTraced(cellOf(10, 10, 10, 90, 90, 90), 2);
-  bool negativeShown = false;
-  for (const Screen& screen : terminal.waits()) {
-    if (screen.rowText(screen.row() - 4).substr(14, 36) == "  7500  7500  7500 -5000 -5000 -5000") {
-      negativeShown = true;
-    }
+// Cells so skewed that the reduction would need far more than 2000 steps: c = 1000 a
+// leaning 60 degrees towards both a and b, and a needle of 100000 A against a plate of 0.01.
+TEST_F(ReductionTest, GuardStopsAReductionThatDoesNotEndAfterExactly2001Applications) {
+  struct Case {
+    const char* name;
+    CellParameters cell;
+  } cases[] = {
+      {"c = 1000 a", cellOf(1, 1, 1000, 60, 60, 90)},
+      {"needle", cellOf(100000, 0.01, 0.013, 89.9, 90.1, 89.7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reducer fresh;
+    fresh.state.recordSteps = true;
+    EXPECT_THROW(fresh.reduce(c.cell, 1), ReductionGuardStop);
+    EXPECT_EQ(fresh.state.reductionStepCount, 2001);
+    // Every step check before the stop was recorded; at least one per application.
+    EXPECT_GT(fresh.record.steps.size(), 2000u);
   }
-  EXPECT_TRUE(negativeShown);
+}
+
+TEST_F(ReductionTest, NonFiniteParametersAreAnOverflow) {
+  struct Case {
+    const char* name;
+    float g11, g23;
+  } cases[] = {
+      {"A infinite", std::numeric_limits<float>::infinity(), 0},
+      {"xi not a number", 100, std::numeric_limits<float>::quiet_NaN()},
+      // 100 G(1,1) beyond the single-precision range.
+      {"A overflows when scaled", 4e36f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.metric = matrixOf({100, 0, 0, 0, 100, 0, 0, 0, 100});
+    state.metric(1, 1) = c.g11;
+    state.metric(2, 3) = state.metric(3, 2) = c.g23;
+    state.cellTransform = Matrix3::identity();
+    state.reductionStepCount = 7;
+    EXPECT_THROW(reduceCell(state), ReductionOverflow);
+    EXPECT_EQ(state.reductionStepCount, 0);
+    EXPECT_EQ(state.cellTransform, Matrix3::identity()) << "nothing applied";
+  }
+}
+
+// The console program shows each recorded step in debug mode
+// (tests/driver/core_screens_test.cpp).
+TEST_F(ReductionTest, RecordedStepsHoldParametersAndTransformBeforeEachTest) {
+  reduceTraced(cellOf(10, 10, 10, 90, 90, 90), 1);
+  ASSERT_EQ(record.steps.size(), 8u);
+  // Steps 1 to 8 are each recorded once, step 4 after 3 as the product is 0.
+  std::vector<int> recordedSteps;
+  for (const TraceEntry& e : traceEntries()) recordedSteps.push_back(e.step);
+  EXPECT_EQ(recordedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  for (const ReductionStep& step : record.steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << step.step);
+    EXPECT_EQ(step.parameters, (std::array<float, 6>{10000, 10000, 10000, 0, 0, 0}));
+    // The matrix of step 4 appears from the record of step 5 on.
+    EXPECT_EQ(step.transform,
+              step.step <= 4 ? Matrix3::identity() : matrixOf({1, 0, 0, 0, -1, 0, 0, 0, -1}));
+  }
+}
+
+TEST_F(ReductionTest, RecordedStepsHoldNegativeAndWideParameters) {
+  // Cubic I: the parameters turn negative. A cell of edge 110 gives A = 1210000.
+  reduceTraced(cellOf(10, 10, 10, 90, 90, 90), 2);
+  const std::array<float, 6> negative{7500, 7500, 7500, -5000, -5000, -5000};
+  bool negativeRecorded = false;
+  for (const ReductionStep& step : record.steps) {
+    negativeRecorded = negativeRecorded || step.parameters == negative;
+  }
+  EXPECT_TRUE(negativeRecorded);
 
   Reducer wide;
   wide.reduceTraced(cellOf(110, 110, 110, 90, 90, 90), 1);
-  const Screen& first = wide.terminal.waits().front();
-  EXPECT_EQ(first.trimmedRow(first.row() - 4).substr(14, 10), "%1210000 %");
+  ASSERT_FALSE(wide.record.steps.empty());
+  EXPECT_EQ(wide.record.steps.front().parameters,
+            (std::array<float, 6>{1210000, 1210000, 1210000, 0, 0, 0}));
+}
+
+TEST_F(ReductionTest, StepsAreRecordedOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    bool recordSteps;
+    bool withRecord;
+    size_t steps;
+  } cases[] = {
+      {"recorded", true, true, 8},
+      {"not asked", false, true, 0},
+      {"asked without a record", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reducer fresh;
+    fresh.state.recordSteps = c.recordSteps;
+    if (!c.withRecord) fresh.state.record = nullptr;
+    fresh.reduce(cellOf(10, 10, 10, 90, 90, 90), 1);
+    EXPECT_EQ(fresh.record.steps.size(), c.steps);
+    EXPECT_EQ(fresh.state.reductionStepCount, 1);
+    EXPECT_EQ(fresh.state.cellTransform, matrixOf({1, 0, 0, 0, -1, 0, 0, 0, -1}));
+  }
 }
 
 }  // namespace

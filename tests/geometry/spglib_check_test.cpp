@@ -202,7 +202,7 @@ std::vector<CellCase> randomCases() {
 
 TEST(SpglibCheck, ReducedMetricAgreesWithNiggliReduction) {
   testing::GeometrySession session;
-  ProgramState& state = session.state;
+  AnalysisState& state = session.state;
   const std::vector<CellCase> cases = randomCases();
   int checked = 0, excluded = 0, failures = 0;
 
@@ -218,11 +218,11 @@ TEST(SpglibCheck, ReducedMetricAgreesWithNiggliReduction) {
     state.workCell = c.cell;
     state.latticeIndex = static_cast<int16_t>(c.latticeIndex);
     metricFromCell(state);
-    ASSERT_GT(cellVolume(state, session.console, state.workCell), 0);
+    ASSERT_GT(cellVolume(state, state.workCell), 0);
     buildStartMatrix(state);
     transformMetric(state);
     const Mat3 startMetric = testing::toMat3(state.metric);
-    reduceCell(state, session.console);
+    reduceCell(state);
     const Mat3 ours = testing::toMat3(state.metric);
     cellFromMetric(state);
     const CellParameters reduced = state.workCell;
@@ -236,8 +236,7 @@ TEST(SpglibCheck, ReducedMetricAgreesWithNiggliReduction) {
     // spglib on the same primitive lattice, built here from the cell parameters.
     const Mat3 input = testing::basisFromCell(c.cell.a, c.cell.b, c.cell.c, c.cell.alpha,
                                               c.cell.beta, c.cell.gamma);
-    const Mat3 start =
-        testing::toMat3(state.cellMatrixTable[static_cast<size_t>(8 + c.latticeIndex)]);
+    const Mat3 start = testing::toMat3(storedMatrix(kCentringBase + c.latticeIndex));
     const Mat3 primitive = testing::multiply(start, input);
     double lattice[3][3];
     for (size_t i = 0; i < 3; ++i) {

@@ -87,10 +87,9 @@ TEST_F(TransformTest, CentringMatricesHaveTheirVolumeRatios) {
                        m(1, 2) * (m(2, 1) * m(3, 3) - m(2, 3) * m(3, 1)) +
                        m(1, 3) * (m(2, 1) * m(3, 2) - m(2, 2) * m(3, 1));
     EXPECT_NEAR(det, c.determinant, 1e-6);
-    const float inputVolume = cellVolume(state, console, cell);
+    const float inputVolume = cellVolume(state, cell);
     cellFromMetric(state);
-    EXPECT_NEAR(cellVolume(state, console, state.workCell), c.determinant * inputVolume,
-                1e-4 * inputVolume);
+    EXPECT_NEAR(cellVolume(state, state.workCell), c.determinant * inputVolume, 1e-4 * inputVolume);
   }
 }
 
@@ -116,20 +115,50 @@ TEST_F(TransformTest, UserMatrixPermutesTheAxesWhateverTheStoredMatrix) {
 TEST_F(TransformTest, TableMatrixActsAfterTheTransformInHand) {
   state.cellTransform = kICentring;
   state.reductionStepCount = 5;
-  applyTableMatrix(state, console, 1);
+  applyTableMatrix(state, 1);
   // a' = b, b' = a, c' = -c of the primitive cell; the scratch holds the matrix before.
   EXPECT_EQ(state.cellTransform, matrixOf({0, 1, 0, 1, 0, 0, -0.5, -0.5, -0.5}));
   EXPECT_EQ(state.transformInverse, kICentring);
   EXPECT_EQ(state.reductionStepCount, 6);
   // Matrix 1 is its own inverse.
-  applyTableMatrix(state, console, 1);
+  applyTableMatrix(state, 1);
   EXPECT_EQ(state.cellTransform, kICentring);
   EXPECT_EQ(state.reductionStepCount, 7);
 
   // T(17) . I = (1,0,0), (0,1,0), (1,1,1); I . T(17) would give (1/2, 1/2, 1) as row 3.
-  applyTableMatrix(state, console, 17);
+  applyTableMatrix(state, 17);
   EXPECT_EQ(state.cellTransform, matrixOf({1, 0, 0, 0, 1, 0, 1, 1, 1}));
-  EXPECT_EQ(console.screen().text(), Screen().text());
+}
+
+// The step matrices 3 to 7 and the axis slot 128 belong to the record in hand; every other
+// number is the shared stored matrix.
+TEST_F(TransformTest, StepMatricesAndTheAxisSlotComeFromTheRecord) {
+  AnalysisState other{};
+  for (int n = 3; n <= 7; ++n) {
+    state.stepMatrix[static_cast<size_t>(n)] = matrixOf({1, 0, 0, 0, 1, 0, 0, 0, 1});
+    state.stepMatrix[static_cast<size_t>(n)](1, 2) = static_cast<float>(n);
+  }
+  state.axisMatrix() = matrixOf({1, 1, 0, -1, 1, 0, 0, 0, 1});
+  for (int n : {3, 4, 5, 6, 7, kAxisMatrixSlot}) {
+    SCOPED_TRACE(n);
+    state.cellTransform = kICentring;
+    state.reductionStepCount = 0;
+    applyTableMatrix(state, n);
+    const Matrix3& m =
+        n == kAxisMatrixSlot ? state.axisMatrix() : state.stepMatrix[static_cast<size_t>(n)];
+    EXPECT_EQ(&state.tableMatrix(n), &m);
+    // Row 1 of the product: m(1,1) x row 1 + m(1,2) x row 2 of the I centring.
+    EXPECT_EQ(state.cellTransform(1, 1), m(1, 1));
+    EXPECT_EQ(state.cellTransform(1, 2), m(1, 2));
+    // Another record's matrices are untouched.
+    EXPECT_NE(&other.tableMatrix(n), &m);
+    EXPECT_EQ(other.tableMatrix(n), Matrix3{});
+  }
+  for (int n : {1, 2, 8, 9, 16, 17, 71, 72, 127}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(&state.tableMatrix(n), &storedMatrix(n));
+    EXPECT_EQ(&other.tableMatrix(n), &storedMatrix(n));
+  }
 }
 
 TEST_F(TransformTest, InverseOfCentringMatrices) {
@@ -153,7 +182,7 @@ TEST_F(TransformTest, InverseOfCentringMatrices) {
 }
 
 TEST_F(TransformTest, InverseOfAGeneralMatrix) {
-  state.cellTransform = state.cellMatrixTable[55];  // determinant 4
+  state.cellTransform = storedMatrix(55);  // determinant 4
   invertTransform(state);
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) {
@@ -173,10 +202,12 @@ TEST_F(TransformTest, ZeroDeterminantLeavesTheInverseAlone) {
   invertTransform(state);
   EXPECT_EQ(state.transformInverse, before);
 
-  // After an application of the all-zero matrix 3 the scratch still holds the matrix
-  // before it, and that is what a failed inversion leaves behind.
+  // After an application of the all-zero matrix 3 (the step matrix of a record before its
+  // first reduction) the scratch still holds the matrix before it, and that is what a
+  // failed inversion leaves behind.
+  ASSERT_EQ(state.tableMatrix(3), Matrix3{});
   state.cellTransform = kICentring;
-  applyTableMatrix(state, console, 3);
+  applyTableMatrix(state, 3);
   EXPECT_EQ(state.cellTransform, Matrix3{});
   invertTransform(state);
   EXPECT_EQ(state.transformInverse, kICentring);

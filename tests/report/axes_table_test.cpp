@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "report/report_support.h"
+#include "support/cube_result.h"
+#include "support/listing_reader.h"
+#include "support/screen_checks.h"
 
-namespace durnix::reporttest {
+namespace durnix {
 namespace {
 
-class AxesTable : public ::testing::Test, protected ReportSession {
+using test_support::coloursOf;
+using test_support::sameColour;
+using test_support::screenRows;
+using test_support::wholeRow;
+using test_support::writtenLines;
+
+class AxesTable : public ::testing::Test, protected test_support::CubeResult {
  protected:
   AxesTable() { state.activeCriterion = 2; }
 };
@@ -168,4 +176,4 @@ TEST_F(AxesTable, ListingFormWithoutAxes) {
 }
 
 }  // namespace
-}  // namespace durnix::reporttest
+}  // namespace durnix

@@ -7,10 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "report/report_support.h"
+#include "support/cube_result.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
 
-namespace durnix::reporttest {
+namespace durnix {
 namespace {
+
+using test_support::coloursOf;
+using test_support::matrixOf;
+using test_support::ProgramRun;
+using test_support::sameColour;
+using test_support::screenRows;
+using test_support::wholeRow;
 
 // A row made of texts placed at their columns, blanks elsewhere.
 std::string placed(std::initializer_list<std::pair<int, std::string>> pieces) {
@@ -24,7 +33,7 @@ std::string placed(std::initializer_list<std::pair<int, std::string>> pieces) {
 const std::string kHint =
     "Select D-option to Enter Lattice Parameters (or a blank to use current values)";
 
-class CurrentValues : public ::testing::Test, protected ReportSession {};
+class CurrentValues : public ::testing::Test, protected test_support::CubeResult {};
 
 // The cell of edge 10 with right angles and lattice P, the default criteria.
 TEST_F(CurrentValues, PrimitiveCubeScreen) {
@@ -114,10 +123,10 @@ TEST_F(CurrentValues, UserMatrixBlock) {
 
 // Before the first run the lattice letter is empty: no letter and no X-matrix block.
 TEST(CurrentValuesInTheProgram, BeforeAnyRun) {
-  TemporaryDirectory directory;
-  ProgramRun run({"y"}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const Screen& screen = run.terminal.waits().back();
+  ProgramRun run;
+  run.key("y");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const Screen& screen = run.waits().back();
   EXPECT_EQ(screen.trimmedRow(3), std::string(19, ' ') + "CURRENT LATTICE PARAMETER VALUES");
   EXPECT_EQ(screen.rowText(5), placed({{28, "    A =   10.000"}}));
   EXPECT_EQ(screen.rowText(7), placed({{28, "    C =   10.000"}}));
@@ -128,12 +137,12 @@ TEST(CurrentValuesInTheProgram, BeforeAnyRun) {
 
 // After a run with lattice X and the identity as user matrix.
 TEST(CurrentValuesInTheProgram, AfterARunWithLatticeX) {
-  TemporaryDirectory directory;
-  ProgramRun run(
-      concat({enterCell({"10", "10", "10", "90", "90", "90"}, "X"), {"", "", ""}, {"y"}}),
-      directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const Screen& screen = run.terminal.waits().back();
+  ProgramRun run;
+  run.enterCell({"10", "10", "10", "90", "90", "90"}, "X");
+  run.lines({"", "", ""});
+  run.key("y");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const Screen& screen = run.waits().back();
   ASSERT_EQ(screen.trimmedRow(3), std::string(19, ' ') + "CURRENT LATTICE PARAMETER VALUES");
   EXPECT_EQ(screen.rowText(7), placed({{28, "    C =   10.000"}, {60, "X-MATRIX"}}));
   EXPECT_EQ(screen.rowText(8), placed({{28, "ALPHA =    90.00"}, {60, "========"}}));
@@ -143,4 +152,4 @@ TEST(CurrentValuesInTheProgram, AfterARunWithLatticeX) {
 }
 
 }  // namespace
-}  // namespace durnix::reporttest
+}  // namespace durnix

@@ -4,18 +4,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "report/report_support.h"
+#include "driver/program_tables.h"
+#include "support/cube_result.h"
+#include "support/listing_reader.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
+#include "tables/matrix_table.h"
 #include "tables/test_data.h"
 
-namespace durnix::reporttest {
+namespace durnix {
 namespace {
+
+using test_support::kListingTitle;
+using test_support::kVectorTitle;
+using test_support::ListingBlock;
+using test_support::listingBlocks;
+using test_support::listingLines;
+using test_support::matrixOf;
+using test_support::ProgramRun;
+using test_support::resultScreens;
+using test_support::ScratchDirectory;
+using test_support::wholeRow;
+using test_support::writtenLines;
 
 const std::string kAxesGroups =
     "          AXES       ROWS         PRODUCTS        ANGLES WITH THE OTHER AXES";
@@ -27,12 +44,9 @@ const std::string kCellHeading =
 const std::string kUnderline = "     " + std::string(58, '=');
 const std::string kNoAxes = "       No 2-Fold Axes in Reduced Cell ";
 
-std::vector<std::string> keys(int count, const std::string& key) {
-  return std::vector<std::string>(static_cast<size_t>(count), key);
-}
-
-std::filesystem::path listingIn(const TemporaryDirectory& directory) {
-  return directory.path() / "DURNIX.LIS";
+// The lines of the listing file a run left in its directory.
+std::vector<std::string> listingOf(const ProgramRun& run) {
+  return listingLines(run.directory() / "DURNIX.LIS");
 }
 
 std::string fixed(const char* format, double value) {
@@ -98,13 +112,14 @@ void expectBlockOfScreen(const ListingBlock& block, const Screen& screen) {
 // A run without a cell loop, lattice P, no test: the block of the cube of edge 10, line by
 // line, against the result screen of the same run.
 TEST(Listing, BlockOfThePrimitiveCube) {
-  TemporaryDirectory directory;
-  ProgramRun run({"L", " "}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const std::vector<Screen> screens = resultScreens(run.terminal);
+  ProgramRun run;
+  run.key("L");
+  run.key(" ");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const std::vector<Screen> screens = resultScreens(run.waits());
   ASSERT_EQ(screens.size(), 1u);
   const Screen& screen = screens[0];
-  const std::vector<std::string> lines = listingLines(listingIn(directory));
+  const std::vector<std::string> lines = listingOf(run);
   ASSERT_EQ(lines.size(), 38u);
 
   EXPECT_EQ(lines[0], "    ======  Based on 2-Fold Axes of Reduced Lattice  ======");
@@ -144,10 +159,11 @@ TEST(Listing, BlockOfThePrimitiveCube) {
 
 // The 37 lattice rows of the reduced cube with their lengths, three entries a line.
 TEST(Listing, VectorListOfThePrimitiveCube) {
-  TemporaryDirectory directory;
-  ProgramRun run({"L", " "}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const std::vector<ListingBlock> blocks = listingBlocks(listingLines(listingIn(directory)));
+  ProgramRun run;
+  run.key("L");
+  run.key(" ");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const std::vector<ListingBlock> blocks = listingBlocks(listingOf(run));
   ASSERT_EQ(blocks.size(), 1u);
   const std::vector<std::string>& list = blocks[0].vectorList;
 
@@ -194,10 +210,9 @@ TEST(Listing, VectorListOfThePrimitiveCube) {
   EXPECT_EQ(list[14].substr(0, 5), "   13");
 
   // The entries are the 37 rows of the lattice row list, each once.
-  ReportSession session;
   std::set<std::array<int, 3>> tableRows;
   for (int n = 1; n <= 37; ++n) {
-    const LatticeRow& row = session.state.latticeRows[static_cast<size_t>(n)];
+    const LatticeRow& row = tableLatticeRows()[static_cast<size_t>(n)];
     tableRows.insert({row[0], row[1], row[2]});
   }
   EXPECT_EQ(printedRows, tableRows);
@@ -205,14 +220,14 @@ TEST(Listing, VectorListOfThePrimitiveCube) {
 
 // A result without axes: the three heading lines and at once the empty line.
 TEST(Listing, ResultWithoutAxes) {
-  TemporaryDirectory directory;
-  ProgramRun run(concat({{"L"}, enterCell({"5", "6", "7", "70", "80", "95"}, "P")}),
-                 directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const std::vector<Screen> screens = resultScreens(run.terminal);
+  ProgramRun run;
+  run.key("L");
+  run.enterCell({"5", "6", "7", "70", "80", "95"}, "P");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const std::vector<Screen> screens = resultScreens(run.waits());
   ASSERT_EQ(screens.size(), 1u);
   ASSERT_EQ(screens[0].rowText(12), wholeRow(kNoAxes));
-  const std::vector<std::string> lines = listingLines(listingIn(directory));
+  const std::vector<std::string> lines = listingOf(run);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], kListingTitle);
   EXPECT_EQ(lines[1], kAxesGroups);
@@ -229,19 +244,20 @@ TEST(Listing, ResultWithoutAxes) {
 // A super-cell loop of limit 2 over a nearly cubic cell: every matrix descends to lower
 // symmetries; one block per result, in the order of the screens, with its stored matrix.
 TEST(Listing, CellLoopWithDescents) {
-  TemporaryDirectory directory;
-  ProgramRun run(concat({{"L", "S", "2"},
-                         enterCell({"10", "10", "10", "90", "90", "90.5"}, "P"),
-                         keys(60, "y"),
-                         {"Q"}}),
-                 directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
+  ProgramRun run;
+  run.key("L");
+  run.key("S");
+  run.line("2");
+  run.enterCell({"10", "10", "10", "90", "90", "90.5"}, "P");
+  run.keys(60, "y");
+  run.key("Q");
+  ASSERT_EQ(run.run(), 0) << run.errors();
   ASSERT_TRUE(run.terminal.finished());
   EXPECT_EQ(run.terminal.finalScreen().trimmedRow(13),
             std::string(25, ' ') + " End of program Durnix")
       << "the loop ended before the Q key";
-  const std::vector<Screen> screens = resultScreens(run.terminal);
-  const std::vector<ListingBlock> blocks = listingBlocks(listingLines(listingIn(directory)));
+  const std::vector<Screen> screens = resultScreens(run.waits());
+  const std::vector<ListingBlock> blocks = listingBlocks(listingOf(run));
   ASSERT_EQ(blocks.size(), screens.size());
   EXPECT_GT(blocks.size(), 8u) << "descents give more than one result per matrix";
   int lastPosition = 0;
@@ -263,10 +279,12 @@ TEST(Listing, CellLoopWithDescents) {
 
 // A full test run: every block starts with the test line of its set, sets in order.
 TEST(Listing, FullTestRun) {
-  TemporaryDirectory directory;
-  ProgramRun run({"L", "T", "0"}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const std::vector<ListingBlock> blocks = listingBlocks(listingLines(listingIn(directory)));
+  ProgramRun run;
+  run.key("L");
+  run.key("T");
+  run.line("0");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const std::vector<ListingBlock> blocks = listingBlocks(listingOf(run));
   ASSERT_GE(blocks.size(), 52u);
   int set = 1;
   for (size_t k = 0; k < blocks.size(); ++k) {
@@ -282,17 +300,17 @@ TEST(Listing, FullTestRun) {
   }
   EXPECT_EQ(set, 52);
   // The last result is still on the screen at the menu.
-  expectBlockOfScreen(blocks.back(), run.terminal.waits().back());
+  expectBlockOfScreen(blocks.back(), run.waits().back());
 }
 
 TEST(Listing, LatticeX) {
-  TemporaryDirectory directory;
-  ProgramRun run(
-      concat({{"L"}, enterCell({"10", "10", "10", "90", "90", "90"}, "X"), {"", "", ""}}),
-      directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const std::vector<Screen> screens = resultScreens(run.terminal);
-  const std::vector<ListingBlock> blocks = listingBlocks(listingLines(listingIn(directory)));
+  ProgramRun run;
+  run.key("L");
+  run.enterCell({"10", "10", "10", "90", "90", "90"}, "X");
+  run.lines({"", "", ""});
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const std::vector<Screen> screens = resultScreens(run.waits());
+  const std::vector<ListingBlock> blocks = listingBlocks(listingOf(run));
   ASSERT_EQ(blocks.size(), 1u);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_EQ(blocks[0].lines[0],
@@ -306,11 +324,11 @@ TEST(Listing, LatticeX) {
 // The listing is opened once: a second L keeps what the file holds; results before the first
 // L are not in it.
 TEST(Listing, SecondListingOptionKeepsTheFile) {
-  TemporaryDirectory directory;
-  ProgramRun run({" ", "L", " ", "L", " "}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const std::vector<Screen> screens = resultScreens(run.terminal);
-  const std::vector<ListingBlock> blocks = listingBlocks(listingLines(listingIn(directory)));
+  ProgramRun run;
+  for (const char* k : {" ", "L", " ", "L", " "}) run.key(k);
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const std::vector<Screen> screens = resultScreens(run.waits());
+  const std::vector<ListingBlock> blocks = listingBlocks(listingOf(run));
   ASSERT_EQ(screens.size(), 3u);
   ASSERT_EQ(blocks.size(), 2u);
   expectBlockOfScreen(blocks[0], screens[1]);
@@ -319,29 +337,30 @@ TEST(Listing, SecondListingOptionKeepsTheFile) {
 }
 
 TEST(Listing, NothingWrittenBeforeResults) {
-  TemporaryDirectory directory;
-  ProgramRun run({" ", "L"}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  ASSERT_TRUE(std::filesystem::exists(listingIn(directory)));
-  EXPECT_EQ(fileContents(listingIn(directory)), "");
+  ProgramRun run;
+  run.key(" ");
+  run.key("L");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  ASSERT_TRUE(std::filesystem::exists(run.directory() / "DURNIX.LIS"));
+  EXPECT_EQ(run.read("DURNIX.LIS"), "");
 }
 
 // A new program run that chooses L replaces the file of the previous run.
 TEST(Listing, NewProgramRunReplacesTheFile) {
-  TemporaryDirectory directory;
+  ScratchDirectory directory;
   {
-    ProgramRun first({"L", " ", " "}, directory.path());
-    ASSERT_EQ(first.status, 0) << first.errors.str();
-    ASSERT_EQ(listingBlocks(listingLines(listingIn(directory))).size(), 2u);
+    ProgramRun first(directory.path());
+    for (const char* k : {"L", " ", " "}) first.key(k);
+    ASSERT_EQ(first.run(), 0) << first.errors();
+    ASSERT_EQ(listingBlocks(listingOf(first)).size(), 2u);
   }
-  {
-    std::ofstream data(directory.path() / "cell.dat", std::ios::binary);
-    data << "5,6,7,90,90,90,P\n";
-  }
+  directory.write("cell.dat", "5,6,7,90,90,90,P\n");
   // The data file's cell runs before the menu, then L, then the blank key runs it again.
-  ProgramRun second({"L", " "}, directory.path(), "cell.dat");
-  ASSERT_EQ(second.status, 0) << second.errors.str();
-  const std::vector<ListingBlock> blocks = listingBlocks(listingLines(listingIn(directory)));
+  ProgramRun second(directory.path());
+  second.key("L");
+  second.key(" ");
+  ASSERT_EQ(second.run("cell.dat"), 0) << second.errors();
+  const std::vector<ListingBlock> blocks = listingBlocks(listingOf(second));
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].cells[1],
             "Input   Cell   P   5.000   6.000   7.000  90.00  90.00  90.00     210.0");
@@ -357,42 +376,47 @@ TEST(Listing, QuitNamesTheListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.size());
-    TemporaryDirectory directory;
-    ProgramRun run(c.input, directory.path());
-    ASSERT_EQ(run.status, 0) << run.errors.str();
+    ProgramRun run;
+    for (const std::string& k : c.input) run.key(k);
+    ASSERT_EQ(run.run(), 0) << run.errors();
     ASSERT_TRUE(run.terminal.finished());
     EXPECT_EQ(run.terminal.finalScreen().trimmedRow(5), c.row5);
   }
 }
 
-// A listing that cannot be created is a fatal output error naming its number and the file.
+// A listing that cannot be created is fatal error 75, with the file and the system's reason.
 TEST(Listing, CannotBeCreated) {
   struct Case {
     const char* what;
     bool missingDirectory;
-  } cases[] = {{"the directory does not exist", true},
-               {"a directory of that name is in the way", false}};
+    const char* message;
+  } cases[] = {
+      {"the directory does not exist", true,
+       "durnix: error 75: cannot create the listing file DURNIX.LIS: No such file or directory\n"},
+      {"a directory of that name is in the way", false,
+       "durnix: error 75: cannot create the listing file DURNIX.LIS: Is a directory\n"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TemporaryDirectory directory;
+    ScratchDirectory directory;
     std::filesystem::path where = directory.path();
     if (c.missingDirectory) {
       where /= "missing";
     } else {
       std::filesystem::create_directory(where / "DURNIX.LIS");
     }
-    ProgramRun run({"L", " "}, where);
-    EXPECT_NE(run.status, 0);
-    const std::string message = run.errors.str();
-    EXPECT_TRUE(std::regex_search(message, std::regex("error [0-9]+"))) << message;
-    EXPECT_NE(message.find("DURNIX.LIS"), std::string::npos) << message;
-    EXPECT_TRUE(resultScreens(run.terminal).empty()) << "the program ends at the L option";
+    ProgramRun run(where);
+    run.key("L");
+    run.key(" ");
+    EXPECT_EQ(run.run(), kFatalExitStatus);
+    EXPECT_EQ(run.errors(), c.message);
+    EXPECT_TRUE(resultScreens(run.waits()).empty()) << "the program ends at the L option";
   }
 }
 
 // Lines are never broken, however long numbers that do not fit their pictures make them.
 TEST(ListingBlock, LongLinesAreNotBroken) {
-  ReportSession session;
+  test_support::CubeResult session;
   ProgramState& state = session.state;
   state.inputLatticeLetter = "X";
   state.userMatrix = matrixOf({-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000});
@@ -410,4 +434,4 @@ TEST(ListingBlock, LongLinesAreNotBroken) {
 }
 
 }  // namespace
-}  // namespace durnix::reporttest
+}  // namespace durnix

@@ -3,17 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
-#include "report/report_support.h"
+#include "driver/program_tables.h"
+#include "support/cube_result.h"
+#include "support/program_run.h"
+#include "support/screen_checks.h"
 #include "tables/test_data.h"
 
-namespace durnix::reporttest {
+namespace durnix {
 namespace {
+
+using test_support::coloursOf;
+using test_support::matrixOf;
+using test_support::ProgramRun;
+using test_support::sameColour;
+using test_support::screenRows;
+using test_support::wholeRow;
 
 // Columns first..last of a row must all be in one colour.
 struct ColourSpan {
@@ -66,8 +76,8 @@ std::string fixed(const char* format, double value) {
   return text;
 }
 
-const Screen* firstResultScreen(const MemoryTerminal& terminal) {
-  for (const Screen& screen : terminal.waits()) {
+const Screen* firstResultScreen(const std::vector<Screen>& waits) {
+  for (const Screen& screen : waits) {
     if (screen.rowText(7).rfind(" === Transformation matrix", 0) == 0) return &screen;
   }
   return nullptr;
@@ -75,10 +85,10 @@ const Screen* firstResultScreen(const MemoryTerminal& terminal) {
 
 // The blank key at the first menu runs the start-up cell, the primitive cube of edge 10.
 TEST(ResultScreen, PrimitiveCubeOfTheBlankKey) {
-  TemporaryDirectory directory;
-  ProgramRun run({" "}, directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const Screen* found = firstResultScreen(run.terminal);
+  ProgramRun run;
+  run.key(" ");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const Screen* found = firstResultScreen(run.waits());
   ASSERT_NE(found, nullptr);
   const Screen& screen = *found;
 
@@ -146,46 +156,30 @@ Nr    D    N   Direct Reciprocal Dot Delta    1   2   3   4   5   6   7   8   9
   }
   EXPECT_EQ(fourFold, 3);
 
-  // The matrices follow from the axes shown. The reduction leaves the cube with b and c
-  // reversed (rows (1,0,0), (0,-1,0), (0,0,-1)); the cubic setting takes the first three axes
-  // with four perpendicular partners, in list order, as a', b', c' (indices of the reduced
-  // cell) and negates c' when their determinant is not positive. The product is a signed
-  // permutation, whose inverse is its transpose: printed by columns, the coordinate matrix
-  // shows the same rows as the axis matrix.
-  std::array<std::array<int, 3>, 3> setting{};
-  size_t taken = 0;
-  for (const PrintedAxis& axis : axes) {
-    if (axis.partners == 4 && taken < 3) setting[taken++] = axis.direct;
-  }
-  ASSERT_EQ(taken, 3u);
-  const auto& m = setting;
-  const int determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  if (determinant <= 0) {
-    for (int& index : setting[2]) index = -index;
-  }
-  const int reductionSign[] = {1, -1, -1};
-  auto rowOf = [&](size_t r) {
-    std::string text;
-    for (size_t j = 0; j < 3; ++j) text += fixed("%5.2f", setting[r][j] * reductionSign[j]);
-    return text;
-  };
-  EXPECT_EQ(screen.trimmedRow(8),
-            "(a')   (" + rowOf(0) + ") (a)    (x')   (" + rowOf(0) + ")  (x)    metrically");
-  EXPECT_EQ(screen.rowText(9), wholeRow("(b') = (" + rowOf(1) + ") (b)    (y') = (" + rowOf(1) +
-                                        ")  (y)    cubic        "));
-  EXPECT_EQ(screen.trimmedRow(10),
-            "(c')   (" + rowOf(2) + ") (c)    (z')   (" + rowOf(2) + ")  (z)    FOM: 0.00 Deg.");
+  // The matrices, worked out by hand: the reduction leaves the cube with b and c reversed
+  // (rows (1,0,0), (0,-1,0), (0,0,-1)); the cubic setting takes axes 1, 2 and 3 of the list,
+  // (0,1,0), (1,0,0) and (0,0,1) in reduced indices, as a', b', c' and negates c' because
+  // their determinant is -1. In input indices that is a' = -b, b' = a, c' = c, a rotation:
+  // its inverse is its transpose, so printed by columns the coordinate matrix shows the same
+  // rows.
+  ASSERT_EQ(axes[0].direct, (std::array<int, 3>{0, 1, 0}));
+  ASSERT_EQ(axes[1].direct, (std::array<int, 3>{1, 0, 0}));
+  ASSERT_EQ(axes[2].direct, (std::array<int, 3>{0, 0, 1}));
+  EXPECT_EQ(screenRows(screen, 8, 10),
+            R"((a')   ( 0.00-1.00 0.00) (a)    (x')   ( 0.00-1.00 0.00)  (x)    metrically
+(b') = ( 1.00 0.00 0.00) (b)    (y') = ( 1.00 0.00 0.00)  (y)    cubic
+(c')   ( 0.00 0.00 1.00) (c)    (z')   ( 0.00 0.00 1.00)  (z)    FOM: 0.00 Deg.
+)");
 }
 
 // The five/six/seven orthorhombic cell with criterion 2: the axes table of the result.
 TEST(ResultScreen, OrthorhombicCellWithCriterionTwo) {
-  TemporaryDirectory directory;
-  ProgramRun run(concat({{"C", "2", ""}, enterCell({"5", "6", "7", "90", "90", "90"}, "P")}),
-                 directory.path());
-  ASSERT_EQ(run.status, 0) << run.errors.str();
-  const Screen* found = firstResultScreen(run.terminal);
+  ProgramRun run;
+  run.key("C");
+  run.lines({"2", ""});
+  run.enterCell({"5", "6", "7", "90", "90", "90"}, "P");
+  ASSERT_EQ(run.run(), 0) << run.errors();
+  const Screen* found = firstResultScreen(run.waits());
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(screenRows(*found, 3, 18),
             R"(Input   Cell   P   5.000   6.000   7.000  90.00  90.00  90.00     210.0
@@ -207,7 +201,7 @@ Nr    D    N   Direct Reciprocal Dot Delta    1   2   3
 )");
 }
 
-class ResultReport : public ::testing::Test, protected ReportSession {};
+class ResultReport : public ::testing::Test, protected test_support::CubeResult {};
 
 // The left matrix is cellTransform by rows, the right one transformInverse by columns; with a
 // matrix that is not symmetric the two orders differ.
@@ -381,13 +375,14 @@ TEST_F(ResultReport, ValuesThatDoNotFitThePicture) {
   state.inputCell.a = 1000;
   state.inputVolume = 12345678;
   reportResult(state, console);
-  // The edge takes 7 columns instead of 8, the volume the plain form's width.
-  EXPECT_EQ(screen().rowText(3),
-            wholeRow("Input   Cell   P %1000   10.000  10.000  90.00  90.00  90.00 %" +
-                     plainForm(12345678).substr(1)));
+  // The edge takes 7 columns instead of 8; the volume, seven significant digits in the plain
+  // form, the width of that form.
+  EXPECT_EQ(
+      screen().rowText(3),
+      wholeRow("Input   Cell   P %1000   10.000  10.000  90.00  90.00  90.00 %1.234568E+07 "));
   EXPECT_EQ(screen().trimmedRow(4),
             "Reduced Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0");
 }
 
 }  // namespace
-}  // namespace durnix::reporttest
+}  // namespace durnix

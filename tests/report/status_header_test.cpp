@@ -5,9 +5,10 @@
 
 #include <string>
 
-#include "report/report_support.h"
+#include "console/console.h"
+#include "console/memory_terminal.h"
 
-namespace durnix::reporttest {
+namespace durnix {
 namespace {
 
 // A screen whose rows 1 to 23 are filled with dots in colour 5, so that every cell the header
@@ -119,4 +120,4 @@ TEST_F(StatusHeaderScreen, CriteriaThroughTheirPicture) {
 }
 
 }  // namespace
-}  // namespace durnix::reporttest
+}  // namespace durnix

@@ -1,5 +1,5 @@
 // A fresh directory under the system's temporary directory for one test, removed with
-// everything in it.
+// everything in it; and whole-file reads and writes.
 #pragma once
 
 #include <stdlib.h>
@@ -11,6 +11,20 @@
 #include <string>
 
 namespace durnix::test_support {
+
+// Writes `contents` byte for byte into the file at `path`.
+inline void writeFile(const std::filesystem::path& path, const std::string& contents) {
+  std::ofstream file(path, std::ios::binary);
+  file << contents;
+}
+
+// The whole file at `path`; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
 
 class ScratchDirectory {
  public:
@@ -30,16 +44,10 @@ class ScratchDirectory {
 
   // Writes `contents` byte for byte into the file `name` of the directory.
   void write(const std::string& name, const std::string& contents) const {
-    std::ofstream file(path_ / name, std::ios::binary);
-    file << contents;
+    writeFile(path_ / name, contents);
   }
   // The whole file `name` of the directory; empty when it cannot be read.
-  std::string read(const std::string& name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-  }
+  std::string read(const std::string& name) const { return readFile(path_ / name); }
 
  private:
   std::filesystem::path path_;

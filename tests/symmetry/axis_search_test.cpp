@@ -1,5 +1,6 @@
 // The two-fold axis search: the axes of known lattices, the acceptance limit, the pruning of
-// a full list, the progress bar and the length order of the lattice rows.
+// a full list and the length order of the lattice rows. The console program's progress bar
+// is tested with its screens (tests/driver/core_screens_test.cpp).
 #include "symmetry/axis_search.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,10 @@ TEST_F(AxisSearch, KnownLatticesGiveTheirAxesInSearchOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Fields 13 to 22 belong to the angle computation: the search leaves them alone.
-    for (TwoFoldAxis& record : state.axisList) {
-      for (int f = 13; f <= 22; ++f) record[f] = kUntouched;
+    // Fields 13 to 22 belong to the angle computation: a slot the search fills is cleared
+    // first, so nothing of an earlier use of the slot remains in them.
+    for (TwoFoldAxis& slot : state.axisList) {
+      for (int f = 13; f <= 22; ++f) slot[f] = kUntouched;
     }
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     EXPECT_EQ(axesInUse(), c.axes);
@@ -91,23 +93,9 @@ TEST_F(AxisSearch, KnownLatticesGiveTheirAxesInSearchOrder) {
       EXPECT_NEAR(axis(j)[8], rowLengthIn(state.metric, pairOf(axis(j))), 1e-4);
       const double norm = std::hypot(axis(j)[4], axis(j)[5], axis(j)[6]);
       EXPECT_NEAR(norm, 1.0, 1e-6);
-      for (int f = 13; f <= 22; ++f) EXPECT_EQ(axis(j)[f], kUntouched) << "field " << f;
+      for (int f = 13; f <= 22; ++f) EXPECT_EQ(axis(j)[f], 0.0f) << "field " << f;
     }
   }
-}
-
-TEST_F(AxisSearch, ProgressBarOfThirtySevenMarksOnRowTwentyFour) {
-  ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-  const Screen& screen = console.screen();
-  EXPECT_EQ(screen.rowText(24), std::string(19, ' ') + std::string(37, '>') + std::string(24, ' '));
-  for (int column = 20; column <= 56; ++column) {
-    EXPECT_EQ(screen.cell(24, column).colour, 9) << "column " << column;
-  }
-  // No line break after the bar, and the colour stays light blue.
-  EXPECT_EQ(screen.row(), 24);
-  EXPECT_EQ(screen.column(), 57);
-  EXPECT_EQ(screen.colour(), 9);
-  for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen.trimmedRow(row), "") << "row " << row;
 }
 
 // A pair whose tan^2 is exactly the stored criterionTan2 is accepted; the next smaller
@@ -143,14 +131,14 @@ TEST_F(AxisSearch, PairExactlyAtTheCriterionIsAccepted) {
       return 0;
     };
     state.criterionTan2 = 0.25f;
-    searchTwoFoldAxes(state, console);
+    searchTwoFoldAxes(state);
     ASSERT_LE(state.axesFound, 100);  // nothing pruned
     const int j = found();
     ASSERT_GT(j, 0) << "rejected at its own tan^2";
     EXPECT_NEAR(axis(j)[7], delta, 1e-4);
     const int16_t atTheLimit = state.axesFound;
     state.criterionTan2 = std::nextafter(0.25f, 0.0f);
-    searchTwoFoldAxes(state, console);
+    searchTwoFoldAxes(state);
     EXPECT_EQ(found(), 0) << "accepted below its tan^2";
     EXPECT_LT(state.axesFound, atTheLimit);
   }
@@ -228,18 +216,11 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
   }
 }
 
-// The rows of the list in table order, as loaded.
-LatticeRowList tableRows(Console& console) {
-  ProgramState fresh;
-  loadTables(fresh, console);
-  return fresh.latticeRows;
-}
-
 // The lengths that prepareLatticeRows gives the rows `rows` in the frame of `state`.
-std::vector<float> lengthsOf(const ProgramState& state, const LatticeRowList& rows) {
-  ProgramState copy = state;
+std::vector<float> lengthsOf(const AnalysisState& state, const LatticeRowList& rows) {
+  AnalysisState copy = state;
   copy.latticeRows = rows;
-  copy.hardCopy = -1;
+  copy.sortRowsByLength = false;
   prepareLatticeRows(copy);
   return {copy.rowLength.begin() + 1, copy.rowLength.end()};
 }
@@ -256,7 +237,7 @@ LatticeRowList stablySortedByLength(const LatticeRowList& rows, const std::vecto
 }
 
 // Each row's geometry and length belong to the row that now stands at its place.
-void expectGeometryFollowsRows(ProgramState& state) {
+void expectGeometryFollowsRows(AnalysisState& state) {
   for (int i = 1; i <= 37; ++i) {
     SCOPED_TRACE(::testing::Message() << "row " << i);
     rowToCartesian(state, i);
@@ -271,20 +252,26 @@ void expectGeometryFollowsRows(ProgramState& state) {
   }
 }
 
-TEST_F(LatticeRowOrder, RowsKeepTheirStoredOrderWithoutAListing) {
-  const LatticeRowList table = tableRows(console);
-  for (const int16_t hardCopy : {int16_t{-1}, int16_t{0}, int16_t{2}}) {
-    SCOPED_TRACE(::testing::Message() << "hardCopy " << hardCopy);
-    state.hardCopy = hardCopy;
-    ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
+// Which settings of the console sort the rows is tested with the console program
+// (tests/driver/core_screens_test.cpp).
+TEST_F(LatticeRowOrder, RowsKeepTheirStoredOrderWithoutSorting) {
+  const LatticeRowList& table = tableLatticeRows();
+  state.sortRowsByLength = false;
+  // Cells one after the other on the same record: none of them changes the order.
+  const CellParameters cells[] = {cellOf(5, 6, 7, 90, 90, 90), cellOf(10, 10, 10, 90, 90, 90),
+                                  cellOf(5, 5, 8, 90, 90, 120)};
+  for (const CellParameters& cell : cells) {
+    SCOPED_TRACE(::testing::Message() << cell.a << " " << cell.b << " " << cell.c);
+    ASSERT_NO_FATAL_FAILURE(searchCell(cell, P));
     EXPECT_EQ(state.latticeRows, table);
+    EXPECT_EQ(record.rowLength, state.rowLength);
     expectGeometryFollowsRows(state);
   }
 }
 
-TEST_F(LatticeRowOrder, ListingSortsRowsByLengthAndTheOrderCarriesIntoTheNextCell) {
-  const LatticeRowList table = tableRows(console);
-  state.hardCopy = 1;
+TEST_F(LatticeRowOrder, SortingByLengthCarriesTheOrderIntoTheNextCell) {
+  const LatticeRowList& table = tableLatticeRows();
+  state.sortRowsByLength = true;
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
   const LatticeRowList afterFirst = state.latticeRows;
   EXPECT_EQ(afterFirst, stablySortedByLength(table, lengthsOf(state, table)));
@@ -309,8 +296,8 @@ TEST_F(LatticeRowOrder, ListingSortsRowsByLengthAndTheOrderCarriesIntoTheNextCel
   EXPECT_EQ(pairOf(axis(1)), (AxisPair{1, 0, 0, 1, 0, 0, 1}));
   expectGeometryFollowsRows(state);
 
-  // With the listing closed again the order stays as the last sort left it.
-  state.hardCopy = 0;
+  // With sorting off again the order stays as the last sort left it.
+  state.sortRowsByLength = false;
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
   EXPECT_EQ(state.latticeRows, afterCube);
   expectGeometryFollowsRows(state);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "state/program_state.h"
+#include "analysis/analysis_state.h"
 
 namespace durnix {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // Axis record number `id`: field f holds id * 100 + f, the angle fields 14..22 hold
 // -(id * 100 + f), so that every field shows where it came from.
 TwoFoldAxis taggedAxis(int id) {
-  TwoFoldAxis axis;
+  TwoFoldAxis axis{};
   for (int f = 1; f <= 22; ++f) {
     const float tag = static_cast<float>(id * 100 + f);
     axis[f] = f <= 13 ? tag : -tag;
@@ -42,7 +42,7 @@ class AxisSort : public ::testing::Test {
     return ids;
   }
 
-  ProgramState state;
+  AnalysisState state{};
 };
 
 TEST_F(AxisSort, AscendingWithEqualKeysInTheirOrderAndOnlyFieldsOneToThirteenMoving) {

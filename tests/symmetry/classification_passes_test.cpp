@@ -1,12 +1,17 @@
 // The classification passes of one reduced cell: at most nine axes, even counts cut to odd
-// ones, and the descent to lower symmetry while the figure of merit exceeds the error.
+// ones, and the descent to lower symmetry while the figure of merit exceeds the error. What
+// the console program shows of the passes and asks between them is tested with its screens
+// (tests/driver/core_screens_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "driver/run_loop.h"
+#include "analysis/descent.h"
 #include "symmetry_fixture.h"
 
 namespace durnix {
@@ -16,27 +21,32 @@ using namespace symmetry_testing;
 
 using Row = std::array<int, 3>;
 
-// The direct rows of the axes table that the debug pause shows from row 1.
-std::vector<Row> debugAxes(const Screen& screen) {
+// The direct rows of the axes of a pass, in their order.
+std::vector<Row> rowsOf(const std::vector<TwoFoldAxis>& axes) {
   std::vector<Row> rows;
-  for (int r = 4; r <= 24; ++r) {
-    const std::string text = screen.rowText(r);
-    if (text[0] < '1' || text[0] > '9') continue;
-    rows.push_back({std::stoi(text.substr(12, 3)), std::stoi(text.substr(15, 3)),
-                    std::stoi(text.substr(18, 3))});
+  for (const TwoFoldAxis& a : axes) {
+    const AxisPair p = pairOf(a);
+    rows.push_back({p.u, p.v, p.w});
   }
   return rows;
 }
 
-bool isDebugPause(const Screen& screen) {
-  return screen.rowText(1).starts_with("======  Based on 2-Fold Axes");
+// The same without order and sense: the first non-zero index made positive.
+std::set<Row> linesOf(const std::vector<TwoFoldAxis>& axes) {
+  std::set<Row> lines;
+  for (Row row : rowsOf(axes)) {
+    const int first = row[0] != 0 ? row[0] : row[1] != 0 ? row[1] : row[2];
+    if (first < 0) {
+      for (int& index : row) index = -index;
+    }
+    lines.insert(row);
+  }
+  return lines;
 }
 
-// The lattice symbol of the conventional cell in a result table ("cP", "mC", ...).
-std::string resultSymbol(const Screen& screen) { return screen.rowText(5).substr(14, 2); }
-
-bool rowHas(const Screen& screen, int row, const std::string& text) {
-  return screen.rowText(row).find(text) != std::string::npos;
+// The lattice symbol of a result ("cP", "mC", ...).
+std::string symbolOf(const ClassificationResult& r) {
+  return std::string(systemLetter(r.system)) + std::string(centringLetter(r.centring));
 }
 
 class ClassificationPasses : public SymmetryTest {
@@ -47,6 +57,21 @@ class ClassificationPasses : public SymmetryTest {
     ASSERT_NO_FATAL_FAILURE(searchCell(cell, P));
     ASSERT_EQ(state.axisCount, axes);
     ASSERT_EQ(state.axesFound, axes);
+    ASSERT_EQ(record.axesFound, axes);
+  }
+
+  // The number of axes of each recorded pass.
+  std::vector<size_t> passSizes() const {
+    std::vector<size_t> sizes;
+    for (const ClassificationPass& pass : record.passes) sizes.push_back(pass.axes.size());
+    return sizes;
+  }
+
+  // The result index of each recorded pass (-1 for none).
+  std::vector<int> passResults() const {
+    std::vector<int> results;
+    for (const ClassificationPass& pass : record.passes) results.push_back(pass.result);
+    return results;
   }
 };
 
@@ -56,21 +81,20 @@ class ClassificationPasses : public SymmetryTest {
 // before the first pass, so a single pass with nine axes gives the cubic result.
 TEST_F(ClassificationPasses, TwelveAxesAreCutToTheNineBestBeforeTheFirstPass) {
   ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10.1, 10.3, 90.6, 91.2, 90.3), 25.645, 2, 12));
-  state.debugMode = 1;
-  terminal.queueLine("");
-  classifyReducedCell(state, console);
-  ASSERT_EQ(terminal.waits().size(), 1u);
-  const Screen& pause = terminal.waits()[0];
-  ASSERT_TRUE(isDebugPause(pause));
-  EXPECT_TRUE(rowHas(pause, 1, "Nr=12)"));
-  EXPECT_EQ(debugAxes(pause).size(), 9u);
+  descendRecorded();
+  EXPECT_EQ(record.axes.size(), 12u) << "the search's own list is kept whole";
+  ASSERT_EQ(passSizes(), std::vector<size_t>{9});
+  EXPECT_EQ(passResults(), std::vector<int>{0});
+  EXPECT_FALSE(record.passes[0].guard);
+  for (const TwoFoldAxis& a : record.passes[0].axes) EXPECT_LT(a[7], 2.0f) << pairOf(a);
   EXPECT_EQ(state.axisCount, 9);
-  for (int j = 1; j <= 9; ++j) EXPECT_LT(axis(j)[7], 2.0f) << pairOf(axis(j));
-  EXPECT_NEAR(state.figureOfMerit, 1.81, 0.01);
-  const Screen& result = console.screen();
-  EXPECT_EQ(resultSymbol(result), "cP");
-  EXPECT_TRUE(rowHas(result, 8, "metrically"));
-  EXPECT_TRUE(rowHas(result, 9, "cubic"));
+  ASSERT_EQ(record.results.size(), 1u);
+  const ClassificationResult& cubic = record.results[0];
+  EXPECT_EQ(symbolOf(cubic), "cP");
+  EXPECT_EQ(cubic.verdict, Verdict::metric);
+  EXPECT_NEAR(cubic.figureOfMerit, 1.81, 0.01);
+  EXPECT_EQ(cubic.figureOfMerit, state.figureOfMerit);
+  EXPECT_EQ(cubic.axes.size(), 9u);
 }
 
 // The cube of this test with a criterion of 0.52 degrees keeps eight axes: [0 0 1] (0.54)
@@ -79,47 +103,32 @@ TEST_F(ClassificationPasses, TwelveAxesAreCutToTheNineBestBeforeTheFirstPass) {
 // axis: two monoclinic results, pseudo-symmetric, then a triclinic metrical one.
 TEST_F(ClassificationPasses, EightAxesAreCutToSevenAndTheDescentDropsOneAxisPerPass) {
   ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10.02, 10.05, 90.2, 90.5, 90.1), 0.52, 0.1, 8));
-  state.debugMode = 1;
-  for (const char* input : {"", "", "", "", "y", "", "y", ""}) terminal.queueLine(input);
-  classifyReducedCell(state, console);
-  EXPECT_EQ(terminal.pendingInput(), 0u);
-  const std::vector<Screen>& waits = terminal.waits();
-  ASSERT_EQ(waits.size(), 8u);
+  descendRecorded();
+  EXPECT_EQ(passSizes(), (std::vector<size_t>{7, 5, 3, 2, 1, 0}));
+  EXPECT_EQ(passResults(), (std::vector<int>{-1, -1, -1, 0, 1, 2}));
 
   // First pass: seven axes, without [1 0 0].
-  ASSERT_TRUE(isDebugPause(waits[0]));
-  const std::vector<Row> first = debugAxes(waits[0]);
-  EXPECT_EQ(first.size(), 7u);
-  for (const Row& row : first) {
+  ASSERT_EQ(record.passes.size(), 6u);
+  for (const Row& row : rowsOf(record.passes[0].axes)) {
     EXPECT_NE(row, (Row{1, 0, 0}));
     EXPECT_NE(row, (Row{0, 0, 1}));
   }
-  // Passes of 5, 3, 2, 1 and 0 axes.
-  const std::vector<std::pair<size_t, size_t>> pauses = {{1, 5}, {2, 3}, {3, 2}, {5, 1}, {7, 0}};
-  for (const auto& [wait, count] : pauses) {
-    SCOPED_TRACE(::testing::Message() << "wait " << wait);
-    ASSERT_TRUE(isDebugPause(waits[wait]));
-    EXPECT_EQ(debugAxes(waits[wait]).size(), count);
-  }
-  EXPECT_EQ(debugAxes(waits[3]), (std::vector<Row>{{0, 1, 0}, {1, -1, 0}}));
-  EXPECT_EQ(debugAxes(waits[5]), (std::vector<Row>{{0, 1, 0}}));
-  // The two monoclinic results, pseudo-symmetric, each with its note and prompt.
-  for (const size_t wait : {size_t{4}, size_t{6}}) {
-    SCOPED_TRACE(::testing::Message() << "wait " << wait);
-    const Screen& asked = waits[wait];
-    EXPECT_TRUE(rowHas(asked, 8, "pseudo"));
-    EXPECT_TRUE(rowHas(asked, 9, "monoclinic"));
-    EXPECT_EQ(asked.trimmedRow(24).substr(0, 37), "Note: Actual crystal system may be: a");
-    EXPECT_TRUE(asked.trimmedRow(24).ends_with("CONTINUE(Y/N):[Y]?"));
-  }
-  // b' = [1 -1 0] with a' = [1 1 0] is C-centred; the single axis [0 1 0] gives mP.
-  EXPECT_EQ(resultSymbol(waits[4]), "mC");
-  EXPECT_EQ(resultSymbol(waits[6]), "mP");
-  // The last pass: no axes, triclinic, metrical, no prompt.
-  const Screen& last = console.screen();
-  EXPECT_EQ(resultSymbol(last), "aP");
-  EXPECT_TRUE(rowHas(last, 8, "metrically"));
-  EXPECT_EQ(last.trimmedRow(24), "");
+  EXPECT_EQ(rowsOf(record.passes[3].axes), (std::vector<Row>{{0, 1, 0}, {1, -1, 0}}));
+  EXPECT_EQ(rowsOf(record.passes[4].axes), (std::vector<Row>{{0, 1, 0}}));
+
+  // b' = [1 -1 0] with a' = [1 1 0] is C-centred; the single axis [0 1 0] gives mP; both
+  // pseudo-symmetric. The last pass: no axes, triclinic, metrical.
+  ASSERT_EQ(record.results.size(), 3u);
+  EXPECT_EQ(symbolOf(record.results[0]), "mC");
+  EXPECT_EQ(symbolOf(record.results[1]), "mP");
+  EXPECT_EQ(symbolOf(record.results[2]), "aP");
+  EXPECT_EQ(record.results[0].verdict, Verdict::pseudo);
+  EXPECT_EQ(record.results[1].verdict, Verdict::pseudo);
+  EXPECT_EQ(record.results[2].verdict, Verdict::metric);
+  EXPECT_EQ(record.results[0].axes.size(), 2u);
+  EXPECT_EQ(record.results[1].axes.size(), 1u);
+  EXPECT_TRUE(record.results[2].axes.empty());
+  EXPECT_EQ(record.results[2].figureOfMerit, 0.0f);
   EXPECT_EQ(state.axisCount, 0);
   EXPECT_EQ(state.figureOfMerit, 0.0f);
 }
@@ -128,83 +137,133 @@ TEST_F(ClassificationPasses, EightAxesAreCutToSevenAndTheDescentDropsOneAxisPerP
 // four other face diagonals deviate by 0.29 degrees. With an error of 0.1 the cubic result is
 // pseudo-symmetric; the descent goes on to the tetragonal result, which is metrical and ends
 // it.
-class TetragonalDescent : public ClassificationPasses {
- protected:
-  void SetUp() override {
-    ClassificationPasses::SetUp();
-    ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10, 10.05, 90, 90, 90), 1, 0.1, 9));
-  }
+TEST_F(ClassificationPasses, PseudoSymmetricCubicResultDescendsToTheMetricalTetragonalOne) {
+  ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10, 10.05, 90, 90, 90), 1, 0.1, 9));
+  descendRecorded();
+  // Second pass: the worst axis goes (9 to 8); the even count is cut to 7 by dropping the
+  // axis left perpendicular to exactly one other, the partner of the one just dropped. Third
+  // pass: one more axis goes (7 to 6, cut to 5): the tetragonal set.
+  EXPECT_EQ(passSizes(), (std::vector<size_t>{9, 7, 5}));
+  EXPECT_EQ(passResults(), (std::vector<int>{0, -1, 1}));
+  const std::set<Row> tetragonal = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+  ASSERT_EQ(record.passes.size(), 3u);
+  std::set<Row> second = linesOf(record.passes[1].axes);
+  for (const Row& row : tetragonal) EXPECT_EQ(second.erase(row), 1u);
+  const std::set<Row> pairA = {{0, 1, 1}, {0, 1, -1}}, pairB = {{1, 0, 1}, {1, 0, -1}};
+  EXPECT_TRUE(second == pairA || second == pairB) << "a perpendicular pair of diagonals remains";
+  EXPECT_EQ(linesOf(record.passes[2].axes), tetragonal);
 
-  void expectTetragonalResult(const Screen& screen) {
-    EXPECT_EQ(resultSymbol(screen), "tP");
-    EXPECT_TRUE(rowHas(screen, 8, "metrically"));
-    EXPECT_TRUE(rowHas(screen, 9, "tetragonal"));
-    EXPECT_EQ(screen.trimmedRow(24), "");
-    EXPECT_EQ(state.axisCount, 5);
-    for (const Row& row : {Row{0, 0, 1}, Row{1, 0, 0}, Row{0, 1, 0}, Row{1, 1, 0}, Row{1, -1, 0}}) {
-      EXPECT_GT(axisNumber(row[0], row[1], row[2]), 0) << row[0] << row[1] << row[2];
+  ASSERT_EQ(record.results.size(), 2u);
+  const ClassificationResult& cubic = record.results[0];
+  EXPECT_EQ(symbolOf(cubic), "cP");
+  EXPECT_EQ(cubic.verdict, Verdict::pseudo);
+  EXPECT_NEAR(cubic.figureOfMerit, 0.29, 0.005);
+  EXPECT_EQ(cubic.axes.size(), 9u);
+  const ClassificationResult& tetra = record.results[1];
+  EXPECT_EQ(symbolOf(tetra), "tP");
+  EXPECT_EQ(tetra.system, CrystalSystem::tetragonal);
+  EXPECT_EQ(tetra.verdict, Verdict::metric);
+  EXPECT_EQ(linesOf(tetra.axes), tetragonal);
+  EXPECT_NEAR(tetra.cell.c, 10.05, 1e-4);
+  EXPECT_LE(tetra.figureOfMerit, state.activeError);
+  // The record ends with the state of the last pass.
+  EXPECT_EQ(state.axisCount, 5);
+  EXPECT_EQ(state.axisMatrix(), tetra.axisMatrix);
+}
+
+// Every pass hands its axes over in order: with more than two, most perpendicular partners
+// first and ties by increasing row length; with fewer, by increasing deviation. The first
+// pass takes the best-fitting axes of the search, at most nine and an odd number above three;
+// a result's figure of merit is the largest deviation of its pass.
+TEST_F(ClassificationPasses, EachPassOrdersItsAxesAndTheFirstTakesTheBestOnes) {
+  struct Case {
+    const char* name;
+    CellParameters cell;
+    double criterion, error;
+  } cases[] = {
+      {"cube", cellOf(10, 10, 10, 90, 90, 90), 1, 0.1},
+      {"hexagonal", cellOf(5, 5, 8, 90, 90, 120), 1, 0.1},
+      {"tetragonal", cellOf(5, 5, 7, 90, 90, 90), 1, 0.1},
+      {"cube lengthened along c", cellOf(10, 10, 10.05, 90, 90, 90), 1, 0.1},
+      {"eight axes", cellOf(10, 10.02, 10.05, 90.2, 90.5, 90.1), 0.52, 0.1},
+      {"twelve axes", cellOf(10, 10.1, 10.3, 90.6, 91.2, 90.3), 25.645, 2},
+      {"pseudo-orthorhombic", cellOf(5, 6, 7, 90, 90, 90.3), 1, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setCriteria(c.criterion, c.error);
+    ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
+    descendRecorded();
+    ASSERT_FALSE(record.passes.empty());
+
+    std::vector<TwoFoldAxis> best = record.axes;
+    std::stable_sort(best.begin(), best.end(),
+                     [](const TwoFoldAxis& x, const TwoFoldAxis& y) { return x[7] < y[7]; });
+    size_t count = std::min<size_t>(best.size(), 9);
+    while (count > 3 && count % 2 == 0) --count;
+    std::vector<AxisPair> expected, first;
+    for (size_t j = 0; j < count; ++j) expected.push_back(pairOf(best[j]));
+    for (const TwoFoldAxis& a : record.passes[0].axes) first.push_back(pairOf(a));
+    auto byRows = [](const AxisPair& x, const AxisPair& y) {
+      return std::tie(x.u, x.v, x.w, x.h, x.k, x.l) < std::tie(y.u, y.v, y.w, y.h, y.k, y.l);
+    };
+    std::sort(expected.begin(), expected.end(), byRows);
+    std::sort(first.begin(), first.end(), byRows);
+    EXPECT_EQ(first, expected);
+
+    for (size_t p = 0; p < record.passes.size(); ++p) {
+      SCOPED_TRACE(::testing::Message() << "pass " << p);
+      const std::vector<TwoFoldAxis>& axes = record.passes[p].axes;
+      for (size_t j = 1; j < axes.size(); ++j) {
+        const TwoFoldAxis &before = axes[j - 1], &after = axes[j];
+        if (axes.size() > 2) {
+          EXPECT_GE(before[13], after[13]) << pairOf(before) << " before " << pairOf(after);
+          if (before[13] == after[13]) {
+            EXPECT_LE(before[8], after[8]) << pairOf(after);
+          }
+        } else {
+          EXPECT_LE(before[7], after[7]) << pairOf(after);
+        }
+      }
+      const int r = record.passes[p].result;
+      if (r < 0) continue;
+      float largest = 0;
+      for (const TwoFoldAxis& a : axes) largest = std::max(largest, a[7]);
+      EXPECT_EQ(record.results[static_cast<size_t>(r)].figureOfMerit, largest);
     }
-    EXPECT_NEAR(state.workCell.c, 10.05, 1e-4);
-    EXPECT_LE(state.figureOfMerit, state.activeError);
   }
-};
-
-TEST_F(TetragonalDescent, AnyKeyButNGoesOnToTheMetricalResult) {
-  terminal.queueKey("y");
-  classifyReducedCell(state, console);
-  ASSERT_EQ(terminal.waits().size(), 1u);
-  const Screen& cubic = terminal.waits()[0];
-  EXPECT_EQ(resultSymbol(cubic), "cP");
-  EXPECT_TRUE(rowHas(cubic, 8, "pseudo"));
-  EXPECT_TRUE(rowHas(cubic, 10, "FOM: 0.29 Deg."));
-  EXPECT_TRUE(
-      cubic.trimmedRow(24).starts_with("Note: Actual crystal system may be: h(rhomb), t, o, m, a"));
-  expectTetragonalResult(console.screen());
-}
-
-TEST_F(TetragonalDescent, AnswerNStopsAtTheFirstResult) {
-  terminal.queueKey("N");
-  classifyReducedCell(state, console);
-  ASSERT_EQ(terminal.waits().size(), 1u);
-  EXPECT_EQ(state.axisCount, -1);
-  EXPECT_EQ(resultSymbol(console.screen()), "cP");
-  EXPECT_TRUE(rowHas(console.screen(), 8, "pseudo"));
-}
-
-// During a full test run nothing is asked; the descent runs by itself.
-TEST_F(TetragonalDescent, TestRunDescendsWithoutAsking) {
-  state.testsRemaining = 1;
-  classifyReducedCell(state, console);
-  EXPECT_TRUE(terminal.waits().empty());
-  expectTetragonalResult(console.screen());
-}
-
-// A test run whose expectation is the cubic cell: the pseudo-symmetric cubic result is
-// judged O.K. and no further pass is made.
-TEST_F(TetragonalDescent, ResultJudgedOkEndsThePasses) {
-  state.testsRemaining = 1;
-  state.expectedCell = cellOf(10, 10, 10.05, 90, 90, 90);
-  state.expectedLatticeLetter = "P";
-  state.expectedSystemLetter = "c";
-  classifyReducedCell(state, console);
-  EXPECT_TRUE(terminal.waits().empty());
-  EXPECT_EQ(state.axisCount, -1);
-  EXPECT_EQ(state.testPassCount, 1);
-  EXPECT_EQ(resultSymbol(console.screen()), "cP");
-  EXPECT_TRUE(rowHas(console.screen(), 5, "O.K."));
 }
 
 // A metrical first result is the only one.
 TEST_F(ClassificationPasses, MetricalFirstResultEndsThePasses) {
   ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10, 10, 90, 90, 90), 1, 0.1, 9));
-  state.debugMode = 1;
-  terminal.queueLine("");
-  terminal.queueLine("");
-  classifyReducedCell(state, console);
-  EXPECT_EQ(terminal.waits().size(), 1u);
-  EXPECT_EQ(terminal.pendingInput(), 1u);
-  EXPECT_EQ(resultSymbol(console.screen()), "cP");
+  descendRecorded();
+  EXPECT_EQ(passSizes(), std::vector<size_t>{9});
+  ASSERT_EQ(record.results.size(), 1u);
+  EXPECT_EQ(symbolOf(record.results[0]), "cP");
   EXPECT_EQ(state.axisCount, 9);
+}
+
+// Without recordSteps the descent keeps its results but not its passes, and gives the same
+// results.
+TEST_F(ClassificationPasses, PassesAreKeptOnlyWhenAsked) {
+  ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10, 10.05, 90, 90, 90), 1, 0.1, 9));
+  const AnalysisState searched = state;
+  descendRecorded();
+  const CellAnalysis recorded = record;
+
+  state = searched;
+  state.record = &record;
+  record = CellAnalysis{};
+  descend(state, record);
+  EXPECT_TRUE(record.passes.empty());
+  ASSERT_EQ(record.results.size(), recorded.results.size());
+  for (size_t k = 0; k < record.results.size(); ++k) {
+    SCOPED_TRACE(::testing::Message() << "result " << k);
+    EXPECT_EQ(symbolOf(record.results[k]), symbolOf(recorded.results[k]));
+    EXPECT_EQ(record.results[k].figureOfMerit, recorded.results[k].figureOfMerit);
+    EXPECT_EQ(record.results[k].transform, recorded.results[k].transform);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <string>
 #include <vector>
 
 #include "symmetry/conventional_cell.h"
@@ -59,6 +58,13 @@ int determinantOf(const std::array<int, 3>& r1, const std::array<int, 3>& r2,
          r1[2] * (r2[0] * r3[1] - r2[1] * r3[0]);
 }
 
+double determinantOf(const Matrix3& m) {
+  auto row = [&](int i) { return std::array<double, 3>{m(i, 1), m(i, 2), m(i, 3)}; };
+  const auto r1 = row(1), r2 = row(2), r3 = row(3);
+  return r1[0] * (r2[1] * r3[2] - r2[2] * r3[1]) - r1[1] * (r2[0] * r3[2] - r2[2] * r3[0]) +
+         r1[2] * (r2[0] * r3[1] - r2[1] * r3[0]);
+}
+
 void expectCellNear(const CellParameters& actual, const CellParameters& expected) {
   EXPECT_NEAR(actual.a, expected.a, 2e-3);
   EXPECT_NEAR(actual.b, expected.b, 2e-3);
@@ -72,90 +78,98 @@ void expectCellNear(const CellParameters& actual, const CellParameters& expected
 const double kRhombA = 6 * std::sqrt(2 - 2 * std::cos(80 * std::numbers::pi / 180));
 const double kRhombC = 6 * std::sqrt(3 + 6 * std::cos(80 * std::numbers::pi / 180));
 
+// The first pass of the descent on the reduced cells of known lattices: one result, metrical,
+// with the conventional cell of the lattice.
 TEST_F(ClassifyAxes, KnownLatticesGiveTheirConventionalCells) {
+  using enum CrystalSystem;
   struct Case {
     const char* name;
     CellParameters cell;
-    int16_t centring;
+    Centring centring;
     int axes;
-    const char* systemName;
+    CrystalSystem system;
     const char* systemLetter;
     const char* lattice;
     CellParameters conventional;
     int determinant;  // |det| of the conventional axes in the reduced cell
   } cases[] = {
-      {"cubic P", cellOf(10, 10, 10, 90, 90, 90), P, 9, "cubic        ", "c", "P",
+      {"cubic P", cellOf(10, 10, 10, 90, 90, 90), P, 9, cubic, "c", "P",
        cellOf(10, 10, 10, 90, 90, 90), 1},
-      {"cubic I", cellOf(10, 10, 10, 90, 90, 90), I, 9, "cubic        ", "c", "I",
+      {"cubic I", cellOf(10, 10, 10, 90, 90, 90), I, 9, cubic, "c", "I",
        cellOf(10, 10, 10, 90, 90, 90), 2},
-      {"cubic F", cellOf(10, 10, 10, 90, 90, 90), F, 9, "cubic        ", "c", "F",
+      {"cubic F", cellOf(10, 10, 10, 90, 90, 90), F, 9, cubic, "c", "F",
        cellOf(10, 10, 10, 90, 90, 90), 4},
-      {"hexagonal", cellOf(5, 5, 8, 90, 90, 120), P, 7, "hexagonal    ", "h", "P",
+      {"hexagonal", cellOf(5, 5, 8, 90, 90, 120), P, 7, hexagonal, "h", "P",
        cellOf(5, 5, 8, 90, 90, 120), 1},
-      {"tetragonal P", cellOf(5, 5, 7, 90, 90, 90), P, 5, "tetragonal  ", "t", "P",
+      {"tetragonal P", cellOf(5, 5, 7, 90, 90, 90), P, 5, tetragonal, "t", "P",
        cellOf(5, 5, 7, 90, 90, 90), 1},
-      {"tetragonal I", cellOf(5, 5, 9, 90, 90, 90), I, 5, "tetragonal  ", "t", "I",
+      {"tetragonal I", cellOf(5, 5, 9, 90, 90, 90), I, 5, tetragonal, "t", "I",
        cellOf(5, 5, 9, 90, 90, 90), 2},
-      {"orthorhombic P", cellOf(5, 6, 7, 90, 90, 90), P, 3, "orthorhombic", "o", "P",
+      {"orthorhombic P", cellOf(5, 6, 7, 90, 90, 90), P, 3, orthorhombic, "o", "P",
        cellOf(5, 6, 7, 90, 90, 90), 1},
-      {"orthorhombic P, axes given longest first", cellOf(7, 6, 5, 90, 90, 90), P, 3,
-       "orthorhombic", "o", "P", cellOf(5, 6, 7, 90, 90, 90), 1},
-      {"orthorhombic A", cellOf(5, 6, 7, 90, 90, 90), A, 3, "orthorhombic", "o", "A",
+      {"orthorhombic P, axes given longest first", cellOf(7, 6, 5, 90, 90, 90), P, 3, orthorhombic,
+       "o", "P", cellOf(5, 6, 7, 90, 90, 90), 1},
+      {"orthorhombic A", cellOf(5, 6, 7, 90, 90, 90), A, 3, orthorhombic, "o", "A",
        cellOf(5, 6, 7, 90, 90, 90), 2},
       // Centred on the face of the shortest and the longest axis.
-      {"orthorhombic B", cellOf(5, 6, 7, 90, 90, 90), B, 3, "orthorhombic", "o", "B",
+      {"orthorhombic B", cellOf(5, 6, 7, 90, 90, 90), B, 3, orthorhombic, "o", "B",
        cellOf(5, 6, 7, 90, 90, 90), 2},
-      {"orthorhombic B given as C on axes 7, 5, 6", cellOf(7, 5, 6, 90, 90, 90), C, 3,
-       "orthorhombic", "o", "B", cellOf(5, 6, 7, 90, 90, 90), 2},
-      {"orthorhombic C", cellOf(5, 6, 7, 90, 90, 90), C, 3, "orthorhombic", "o", "C",
+      {"orthorhombic B given as C on axes 7, 5, 6", cellOf(7, 5, 6, 90, 90, 90), C, 3, orthorhombic,
+       "o", "B", cellOf(5, 6, 7, 90, 90, 90), 2},
+      {"orthorhombic C", cellOf(5, 6, 7, 90, 90, 90), C, 3, orthorhombic, "o", "C",
        cellOf(5, 6, 7, 90, 90, 90), 2},
-      {"orthorhombic I", cellOf(5, 6, 7, 90, 90, 90), I, 3, "orthorhombic", "o", "I",
+      {"orthorhombic I", cellOf(5, 6, 7, 90, 90, 90), I, 3, orthorhombic, "o", "I",
        cellOf(5, 6, 7, 90, 90, 90), 2},
-      {"orthorhombic F", cellOf(5, 6, 7, 90, 90, 90), F, 3, "orthorhombic", "o", "F",
+      {"orthorhombic F", cellOf(5, 6, 7, 90, 90, 90), F, 3, orthorhombic, "o", "F",
        cellOf(5, 6, 7, 90, 90, 90), 4},
-      {"trigonal from the rhombohedron", cellOf(6, 6, 6, 80, 80, 80), P, 3, "trigonal    ", "h",
-       "R", cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120), 3},
+      {"trigonal from the rhombohedron", cellOf(6, 6, 6, 80, 80, 80), P, 3, trigonal, "h", "R",
+       cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120), 3},
       {"trigonal given on hexagonal axes", cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120), R, 3,
-       "trigonal    ", "h", "R", cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120), 3},
-      {"monoclinic P", cellOf(5, 6, 7, 90, 100, 90), P, 1, "monoclinic  ", "m", "P",
+       trigonal, "h", "R", cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120), 3},
+      {"monoclinic P", cellOf(5, 6, 7, 90, 100, 90), P, 1, monoclinic, "m", "P",
        cellOf(5, 6, 7, 90, 100, 90), 1},
-      {"monoclinic C", cellOf(5, 6, 7, 90, 100, 90), C, 1, "monoclinic  ", "m", "C",
+      {"monoclinic C", cellOf(5, 6, 7, 90, 100, 90), C, 1, monoclinic, "m", "C",
        cellOf(5, 6, 7, 90, 100, 90), 2},
       // The A setting is turned into C: a' and c' exchanged, b' reversed, beta' kept.
-      {"monoclinic A", cellOf(5, 6, 7, 90, 100, 90), A, 1, "monoclinic  ", "m", "C",
+      {"monoclinic A", cellOf(5, 6, 7, 90, 100, 90), A, 1, monoclinic, "m", "C",
        cellOf(7, 6, 5, 90, 100, 90), 2},
-      {"monoclinic I stays I", cellOf(5, 6, 7, 90, 100, 90), I, 1, "monoclinic  ", "m", "I",
+      {"monoclinic I stays I", cellOf(5, 6, 7, 90, 100, 90), I, 1, monoclinic, "m", "I",
        cellOf(5, 6, 7, 90, 100, 90), 2},
-      {"triclinic", cellOf(5.1, 6.3, 7.7, 81, 73, 67), P, 0, "triclinic   ", "a", "P",
+      {"triclinic", cellOf(5.1, 6.3, 7.7, 81, 73, 67), P, 0, triclinic, "a", "P",
        cellOf(5.1, 6.3, 7.7, 81, 73, 67), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, c.centring));
     ASSERT_EQ(state.axisCount, c.axes);
-    prepareFirstPass();
-    state.latticeText = "X";  // each pass starts from P
-    state.resultReported = 0;
-    classifyAxes(state, console, recordReport);
-    ASSERT_EQ(state.resultReported, 1);
-    EXPECT_EQ(state.systemName, c.systemName);
-    EXPECT_EQ(state.systemLetter, c.systemLetter);
-    EXPECT_EQ(state.latticeText, c.lattice);
-    expectCellNear(state.workCell, c.conventional);
-    EXPECT_NEAR(std::fabs(axisMatrixDeterminant(state)), c.determinant, 1e-4);
-    EXPECT_GT(axisMatrixDeterminant(state), 0) << "left-handed conventional axes";
-    EXPECT_EQ(state.conventionalVolume, state.workVolume);
-    EXPECT_NEAR(state.conventionalVolume, c.determinant * static_cast<double>(state.reducedVolume),
-                1e-4 * state.reducedVolume);
-    EXPECT_EQ(state.symmetryVerdict, "metrically");
-    EXPECT_EQ(state.testVerdict, "      ");
-    // transformInverse undoes cellTransform, the transformation input -> conventional.
+    state.latticeText = Centring::X;  // each pass starts from P
+    descendRecorded();
+    ASSERT_EQ(record.passes.size(), 1u) << "a metrical first result ends the descent";
+    ASSERT_EQ(record.results.size(), 1u);
+    EXPECT_EQ(record.passes[0].result, 0);
+    EXPECT_EQ(record.passes[0].axes.size(), static_cast<size_t>(c.axes));
+    const ClassificationResult& r = record.results[0];
+    EXPECT_EQ(r.system, c.system);
+    EXPECT_EQ(systemLetter(r.system), c.systemLetter);
+    EXPECT_EQ(centringLetter(r.centring), c.lattice);
+    EXPECT_EQ(state.system, r.system);
+    EXPECT_EQ(state.latticeText, r.centring);
+    expectCellNear(r.cell, c.conventional);
+    EXPECT_NEAR(std::fabs(determinantOf(r.axisMatrix)), c.determinant, 1e-4);
+    EXPECT_GT(determinantOf(r.axisMatrix), 0) << "left-handed conventional axes";
+    EXPECT_EQ(r.axisMatrix, state.axisMatrix());
+    EXPECT_EQ(r.volume, state.workVolume);
+    EXPECT_NEAR(r.volume, c.determinant * static_cast<double>(record.reducedVolume),
+                1e-4 * record.reducedVolume);
+    EXPECT_EQ(r.verdict, Verdict::metric);
+    EXPECT_LE(r.figureOfMerit, state.activeError);
+    EXPECT_EQ(r.axes.size(), static_cast<size_t>(c.axes));
+    // The inverse undoes the transformation input -> conventional.
     for (int i = 1; i <= 3; ++i) {
       for (int j = 1; j <= 3; ++j) {
         double sum = 0;
-        for (int k = 1; k <= 3; ++k) {
-          sum += static_cast<double>(state.cellTransform(i, k)) * state.transformInverse(k, j);
-        }
+        for (int k = 1; k <= 3; ++k)
+          sum += static_cast<double>(r.transform(i, k)) * r.inverse(k, j);
         EXPECT_NEAR(sum, i == j ? 1 : 0, 1e-5) << i << j;
       }
     }
@@ -164,19 +178,19 @@ TEST_F(ClassifyAxes, KnownLatticesGiveTheirConventionalCells) {
 
 TEST_F(ClassifyAxes, CubicAxesAreTheFourFoldAxesInListOrder) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-  prepareFirstPass();
+  descendRecorded();
+  ASSERT_EQ(record.passes.size(), 1u);
+  ASSERT_EQ(record.results.size(), 1u);
   std::vector<std::array<int, 3>> fourFold;
-  for (int j = 1; j <= 9; ++j) {
-    if (axis(j)[13] == 4) fourFold.push_back(directRow(axis(j)));
+  for (const TwoFoldAxis& a : record.passes[0].axes) {
+    if (a[13] == 4) fourFold.push_back(directRow(a));
   }
   ASSERT_EQ(fourFold.size(), 3u);
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  const Matrix3& m = state.axisMatrix();
+  const Matrix3& m = record.results[0].axisMatrix;
   EXPECT_EQ(rowOf(m, 1), fourFold[0]);
   EXPECT_EQ(rowOf(m, 2), fourFold[1]);
   EXPECT_TRUE(sameLine(rowOf(m, 3), fourFold[2]));
-  EXPECT_NEAR(axisMatrixDeterminant(state), 1, 1e-6);
+  EXPECT_NEAR(determinantOf(m), 1, 1e-6);
   for (const auto& row : fourFold) {
     const bool cubeAxis = row == std::array<int, 3>{0, 0, 1} ||
                           row == std::array<int, 3>{0, 1, 0} || row == std::array<int, 3>{1, 0, 0};
@@ -190,13 +204,13 @@ TEST_F(ClassifyAxes, CubicThirdAxisIsReversedForALeftHandedSet) {
   for (const bool exchanged : {false, true}) {
     SCOPED_TRACE(exchanged ? "first two axes exchanged" : "axes as sorted");
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-    prepareFirstPass();
+    ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     if (exchanged) std::swap(axis(1), axis(2));  // all 22 fields, angles included
     const auto r1 = directRow(axis(1)), r2 = directRow(axis(2)), r3 = directRow(axis(3));
-    state.resultReported = 0;
-    classifyAxes(state, console, recordReport);
-    ASSERT_EQ(state.resultReported, 1);
+    classifyAxes(state);
+    ASSERT_EQ(record.results.size(), 1u);
     const Matrix3& m = state.axisMatrix();
+    EXPECT_EQ(record.results[0].axisMatrix, m);
     EXPECT_EQ(rowOf(m, 1), r1);
     EXPECT_EQ(rowOf(m, 2), r2);
     EXPECT_EQ(rowOf(m, 3), determinantOf(r1, r2, r3) > 0 ? r3 : negated(r3));
@@ -207,23 +221,20 @@ TEST_F(ClassifyAxes, CubicThirdAxisIsReversedForALeftHandedSet) {
 TEST_F(ClassifyAxes, HexagonalAxesMeetAtOneHundredTwentyDegrees) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 5, 8, 90, 90, 120), P));
   const MetricTensor reduced = state.metric;
-  prepareFirstPass();
+  descendRecorded();
+  ASSERT_EQ(record.results.size(), 1u);
   // The in-plane axes of length 5, in list order.
   std::vector<std::array<int, 3>> shortInPlane;
-  for (int j = 1; j <= 7; ++j) {
-    if (axis(j)[13] == 2 && std::fabs(axis(j)[8] - 5) < 1e-3) {
-      shortInPlane.push_back(directRow(axis(j)));
-    }
+  for (const TwoFoldAxis& a : record.passes[0].axes) {
+    if (a[13] == 2 && std::fabs(a[8] - 5) < 1e-3) shortInPlane.push_back(directRow(a));
   }
   ASSERT_EQ(shortInPlane.size(), 3u);
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  const Matrix3& m = state.axisMatrix();
+  const Matrix3& m = record.results[0].axisMatrix;
   EXPECT_TRUE(sameLine(rowOf(m, 3), {0, 0, 1}));
   EXPECT_EQ(rowOf(m, 1), shortInPlane[0]);
   EXPECT_TRUE(sameLine(rowOf(m, 2), shortInPlane[1]));
   EXPECT_NEAR(rowAngle(reduced, m, 1, 2), 120, 0.01);
-  EXPECT_GT(axisMatrixDeterminant(state), 0);
+  EXPECT_GT(determinantOf(m), 0);
 }
 
 // a' and b' are axes 1 and 3 of the list (axis 2 is not used), c' is [1 1 1] scaled to
@@ -234,13 +245,14 @@ TEST_F(ClassifyAxes, TrigonalAxesAreScaledToDeterminantThreeInTheObverseSetting)
     SCOPED_TRACE(sense == 1 ? "axes as found" : "first axis reversed");
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(6, 6, 6, 80, 80, 80), P));
     const MetricTensor reduced = state.metric;
-    prepareFirstPass();
+    ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     for (int f = 1; f <= 6; ++f) axis(1)[f] = static_cast<float>(sense) * axis(1)[f];
     const auto first = directRow(axis(1)), third = directRow(axis(3));
-    state.resultReported = 0;
-    classifyAxes(state, console, recordReport);
-    ASSERT_EQ(state.resultReported, 1);
-    EXPECT_EQ(state.latticeText, "R");
+    classifyAxes(state);
+    ASSERT_EQ(record.results.size(), 1u);
+    EXPECT_EQ(state.latticeText, Centring::R);
+    EXPECT_EQ(record.results[0].centring, Centring::R);
+    EXPECT_EQ(record.results[0].system, CrystalSystem::trigonal);
     const Matrix3& m = state.axisMatrix();
     EXPECT_EQ(axisMatrixDeterminant(state), 3);
     EXPECT_TRUE(sameLine(rowOf(m, 1), first));
@@ -249,20 +261,19 @@ TEST_F(ClassifyAxes, TrigonalAxesAreScaledToDeterminantThreeInTheObverseSetting)
     EXPECT_NEAR(rowAngle(reduced, m, 1, 2), 120, 0.01);
     // 2a' + b' + c' divisible by 3: (2/3, 1/3, 1/3) is a lattice translation.
     EXPECT_EQ(centringResidue(state, {2, 1, 1}, 3), 0);
-    expectCellNear(state.workCell, cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120));
+    expectCellNear(record.results[0].cell, cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120));
   }
 }
 
 TEST_F(ClassifyAxes, MonoclinicAxesAreTheUniqueAxisAndTheTwoShortestRowsAcross) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 100, 90), P));
-  prepareFirstPass();
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  const Matrix3& m = state.axisMatrix();
+  descendRecorded();
+  ASSERT_EQ(record.results.size(), 1u);
+  const Matrix3& m = record.results[0].axisMatrix;
   EXPECT_EQ(rowOf(m, 1), (std::array<int, 3>{1, 0, 0}));
   EXPECT_EQ(rowOf(m, 2), (std::array<int, 3>{0, 1, 0}));
   EXPECT_EQ(rowOf(m, 3), (std::array<int, 3>{0, 0, 1}));
-  EXPECT_NEAR(state.workCell.beta, 100, 1e-2);
+  EXPECT_NEAR(record.results[0].cell.beta, 100, 1e-2);
 }
 
 // With an acute input angle the second shortest row across the unique axis is reversed, so
@@ -270,12 +281,12 @@ TEST_F(ClassifyAxes, MonoclinicAxesAreTheUniqueAxisAndTheTwoShortestRowsAcross) 
 TEST_F(ClassifyAxes, MonoclinicBetaIsMadeObtuse) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 80, 90), P));
   ASSERT_EQ(state.axisCount, 1);
-  prepareFirstPass();
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  EXPECT_EQ(state.systemName, "monoclinic  ");
-  expectCellNear(state.workCell, cellOf(5, 6, 7, 90, 100, 90));
-  EXPECT_GT(axisMatrixDeterminant(state), 0);
+  descendRecorded();
+  ASSERT_EQ(record.results.size(), 1u);
+  const ClassificationResult& r = record.results[0];
+  EXPECT_EQ(r.system, CrystalSystem::monoclinic);
+  expectCellNear(r.cell, cellOf(5, 6, 7, 90, 100, 90));
+  EXPECT_GT(determinantOf(r.axisMatrix), 0);
 }
 
 // The six-fold axis of a hexagonal cell taken alone as the unique axis: three rows across it
@@ -291,43 +302,47 @@ TEST_F(ClassifyAxes, MonoclinicRowsOfEqualLengthAreTakenInListOrder) {
   ASSERT_EQ(state.latticeRows[24], (LatticeRow{1, 1, 0}));
   ASSERT_EQ(state.rowLength[4], state.rowLength[19]);
   ASSERT_EQ(state.rowLength[4], state.rowLength[24]);
-  prepareFirstPass();
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  const Matrix3& m = state.axisMatrix();
+  descendRecorded();
+  ASSERT_EQ(record.passes.size(), 1u);
+  ASSERT_EQ(record.results.size(), 1u);
+  const Matrix3& m = record.results[0].axisMatrix;
   EXPECT_EQ(rowOf(m, 1), (std::array<int, 3>{0, 1, 0}));
   EXPECT_TRUE(sameLine(rowOf(m, 2), {0, 0, 1}));
   EXPECT_TRUE(sameLine(rowOf(m, 3), {1, 0, 0}));
-  EXPECT_NEAR(state.workCell.beta, 120, 1e-2);
+  EXPECT_NEAR(record.results[0].cell.beta, 120, 1e-2);
 }
 
 TEST_F(ClassifyAxes, MonoclinicAToCExchangesTheAxesAndReversesB) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 100, 90), A));
-  prepareFirstPass();
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  EXPECT_EQ(state.latticeText, "C");
+  descendRecorded();
+  ASSERT_EQ(record.results.size(), 1u);
+  const ClassificationResult& r = record.results[0];
+  EXPECT_EQ(r.centring, Centring::C);
   // The final setting is C-centred and not A-centred.
-  EXPECT_EQ(centringResidue(state, {1, 1, 0}, 2), 0);
-  EXPECT_NE(centringResidue(state, {0, 1, 1}, 2), 0);
+  AnalysisState probe{};
+  probe.axisMatrix() = r.axisMatrix;
+  EXPECT_EQ(centringResidue(probe, {1, 1, 0}, 2), 0);
+  EXPECT_NE(centringResidue(probe, {0, 1, 1}, 2), 0);
   // b' is the unique axis reversed: in input axes, -b.
-  EXPECT_NEAR(state.cellTransform(2, 1), 0, 1e-6);
-  EXPECT_NEAR(state.cellTransform(2, 2), -1, 1e-6);
-  EXPECT_NEAR(state.cellTransform(2, 3), 0, 1e-6);
+  EXPECT_NEAR(r.transform(2, 1), 0, 1e-6);
+  EXPECT_NEAR(r.transform(2, 2), -1, 1e-6);
+  EXPECT_NEAR(r.transform(2, 3), 0, 1e-6);
   // a' is the input c, c' the input a.
-  EXPECT_NEAR(state.cellTransform(1, 3), 1, 1e-6);
-  EXPECT_NEAR(state.cellTransform(3, 1), 1, 1e-6);
+  EXPECT_NEAR(r.transform(1, 3), 1, 1e-6);
+  EXPECT_NEAR(r.transform(3, 1), 1, 1e-6);
 }
 
 TEST_F(ClassifyAxes, TriclinicSettingIsTheIdentity) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5.1, 6.3, 7.7, 81, 73, 67), P));
-  prepareFirstPass();
   state.axisMatrix() = Matrix3{};
-  classifyAxes(state, console, recordReport);
-  ASSERT_EQ(state.resultReported, 1);
-  EXPECT_EQ(state.axisMatrix(), Matrix3::identity());
-  expectCellNear(state.workCell, state.reducedCell);
-  EXPECT_EQ(state.cellTransform, state.savedTransform);
+  descendRecorded();
+  ASSERT_EQ(record.results.size(), 1u);
+  const ClassificationResult& r = record.results[0];
+  EXPECT_EQ(r.axisMatrix, Matrix3::identity());
+  EXPECT_TRUE(r.axes.empty());
+  expectCellNear(r.cell, record.reducedCell);
+  EXPECT_EQ(r.transform, record.reductionMatrix);
+  EXPECT_EQ(r.figureOfMerit, 0.0f);
 }
 
 // Sets of axes that do not fit their count give no result.
@@ -337,7 +352,7 @@ TEST_F(ClassifyAxes, InconsistentAxisSetsAreRejected) {
     CellParameters cell;
     std::vector<std::array<int, 3>> removed;
     int axes;
-    const char* systemName;
+    CrystalSystem system;
     // Partner counts that make the set inconsistent, or none when the angle does.
     std::vector<std::pair<std::array<int, 3>, int>> partners;
   } cases[] = {
@@ -346,21 +361,21 @@ TEST_F(ClassifyAxes, InconsistentAxisSetsAreRejected) {
        cellOf(10, 10, 10, 90, 90, 90),
        {{1, 1, 0}, {1, 0, 1}},
        7,
-       "hexagonal    ",
+       CrystalSystem::hexagonal,
        {{{0, 0, 1}, 3}}},
       // The counts fit (4, 2, 2, 2, 2), but the two shortest secondary axes meet at 60.
       {"five axes whose first secondary axes meet at 60 degrees",
        cellOf(5, 5, 8, 90, 90, 120),
        {{1, 1, 0}, {1, -1, 0}},
        5,
-       "tetragonal  ",
+       CrystalSystem::tetragonal,
        {{{0, 0, 1}, 4}, {{1, 0, 0}, 2}, {{0, 1, 0}, 2}, {{1, 2, 0}, 2}, {{2, 1, 0}, 2}}},
       // Angles 90, 120 and 135: not trigonal, and [0 1 0] has one partner only.
       {"three axes not mutually perpendicular",
        cellOf(10, 10, 10, 90, 90, 90),
        {{0, 0, 1}, {1, 0, 0}, {0, 1, 1}, {0, 1, -1}, {1, 1, 0}, {1, 0, 1}},
        3,
-       "orthorhombic",
+       CrystalSystem::orthorhombic,
        {{{0, 1, 0}, 1}}},
   };
   for (const Case& c : cases) {
@@ -368,18 +383,16 @@ TEST_F(ClassifyAxes, InconsistentAxisSetsAreRejected) {
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     ASSERT_NO_FATAL_FAILURE(removeAxes(c.removed));
     ASSERT_EQ(state.axisCount, c.axes);
-    prepareFirstPass();
+    ASSERT_NO_FATAL_FAILURE(takeFirstPass());
+    ASSERT_EQ(state.axisCount, c.axes);
     for (const auto& [row, count] : c.partners) {
       EXPECT_EQ(axis(axisNumber(row[0], row[1], row[2]))[13], count);
     }
     state.figureOfMerit = 0.004f;
-    state.resultReported = 0;
-    console.clear();
-    classifyAxes(state, console, recordReport);
-    EXPECT_EQ(state.resultReported, 0);
+    classifyAxes(state);
+    EXPECT_TRUE(record.results.empty());
     EXPECT_EQ(state.figureOfMerit, state.activeCriterion);
-    EXPECT_EQ(state.systemName, c.systemName);
-    EXPECT_EQ(console.screen().text(), std::string(25, '\n'));
+    EXPECT_EQ(state.system, c.system);
   }
 }
 
@@ -400,7 +413,8 @@ TEST_F(ClassifyAxes, CubicSetWithoutExactlyThreeFourFoldAxesGivesNoResult) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
     state.activeCriterion = c.criterion;
-    prepareFirstPass();
+    ASSERT_NO_FATAL_FAILURE(takeFirstPass());
+    ASSERT_EQ(state.axisCount, 9);
     if (c.fourthFourFold) {
       ASSERT_EQ(axis(9)[13], 2);
       axis(9)[13] = 4;
@@ -409,12 +423,11 @@ TEST_F(ClassifyAxes, CubicSetWithoutExactlyThreeFourFoldAxesGivesNoResult) {
     for (int j = 1; j <= 9; ++j) fourFold += axis(j)[13] == 4 ? 1 : 0;
     ASSERT_NE(fourFold, 3);
     state.figureOfMerit = 0.004f;
-    state.resultReported = 0;
-    classifyAxes(state, console, recordReport);
-    EXPECT_EQ(state.resultReported, 0);
+    classifyAxes(state);
+    EXPECT_TRUE(record.results.empty());
     EXPECT_EQ(state.figureOfMerit, 0.004f);
-    EXPECT_EQ(state.systemName, "cubic        ");
-    EXPECT_EQ(state.systemLetter, "c");
+    EXPECT_EQ(state.system, CrystalSystem::cubic);
+    EXPECT_EQ(systemLetter(state.system), "c");
   }
 }
 
@@ -433,13 +446,12 @@ TEST_F(ClassifyAxes, SecondaryAxisWithThreePartnersIsRejected) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     ASSERT_EQ(state.axisCount, c.axes);
-    prepareFirstPass();
+    ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     ASSERT_EQ(axis(c.axes)[13], 2);
     axis(c.axes)[13] = 3;
     state.figureOfMerit = 0.004f;
-    state.resultReported = 0;
-    classifyAxes(state, console, recordReport);
-    EXPECT_EQ(state.resultReported, 0);
+    classifyAxes(state);
+    EXPECT_TRUE(record.results.empty());
     EXPECT_EQ(state.figureOfMerit, state.activeCriterion);
   }
 }
@@ -452,8 +464,8 @@ TEST_F(ClassifyAxes, CountsWithoutASystemGiveNoResult) {
     SCOPED_TRACE(::testing::Message() << count << " axes");
     state.axisCount = count;
     state.figureOfMerit = 0.004f;
-    classifyAxes(state, console, recordReport);
-    EXPECT_EQ(state.resultReported, 0);
+    classifyAxes(state);
+    EXPECT_TRUE(record.results.empty());
     EXPECT_EQ(state.figureOfMerit, state.activeCriterion);
   }
 }

@@ -1,31 +1,27 @@
-// Shared set-up of the symmetry tests: a started state on an in-memory console, and the
-// geometry path of the run loop from an input cell to the two-fold axes of its reduced cell.
+// Shared set-up of the symmetry tests: a fresh working record of the analysis core, and the
+// path of an analysis from an input cell to the two-fold axes of its reduced cell.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
+#include <ostream>
 #include <vector>
 
-#include "console/console.h"
-#include "console/memory_terminal.h"
-#include "driver/run_loop.h"
-#include "driver/startup.h"
+#include "analysis/analysis.h"
+#include "analysis/analysis_state.h"
+#include "analysis/descent.h"
 #include "geometry/cell_geometry.h"
-#include "geometry/reduction.h"
-#include "geometry/transform.h"
-#include "state/program_state.h"
 #include "symmetry/axis_angles.h"
-#include "symmetry/axis_search.h"
-#include "symmetry/axis_sort.h"
 #include "tables/matrix_table.h"
 
 namespace durnix::symmetry_testing {
 
-// Centring indices of the lattice letters.
-enum Centring : int16_t { P = 1, I = 2, R = 3, F = 4, A = 5, B = 6, C = 7 };
+// The centrings by their letters, for short tables of cases.
+inline constexpr Centring P = Centring::P, I = Centring::I, R = Centring::R, F = Centring::F,
+                          A = Centring::A, B = Centring::B, C = Centring::C;
 
 inline CellParameters cellOf(double a, double b, double c, double alpha, double beta,
                              double gamma) {
@@ -50,45 +46,64 @@ inline std::ostream& operator<<(std::ostream& out, const AxisPair& p) {
              << ") N=" << p.n;
 }
 
-// Stands in for the result table: counts its calls in resultReported and clears the screen
-// as the table does.
-inline void recordReport(ProgramState& state, Console& console) {
-  state.resultReported = static_cast<int16_t>(state.resultReported + 1);
-  console.clear();
-  console.print("RESULT");
-}
-
-// The state as the run loop has it after start-up, with a cleared screen.
+// A fresh record with the criteria of the console's defaults (1 and 0.1 degrees), the lattice
+// rows in table order and a CellAnalysis that receives the results.
 class SymmetryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    startUp(state, console, "");
-    loadTables(state, console);
-    lookUpLatticeSymbol(state);
+    state.latticeRows = tableLatticeRows();
+    state.record = &record;
     setCriteria(1, 0.1);
-    console.setColour(7);
-    console.clear();
   }
 
-  // The criteria in force, and tan^2 of the axis criterion as the top of the run loop
-  // computes it: the tangent is held as a stored real before it is squared.
+  // The criteria in force, and tan^2 of the axis criterion as the analysis computes it.
   void setCriteria(double criterion, double error) {
     state.activeCriterion = stored(criterion);
     state.activeError = stored(error);
     computeCriterionTan2(state);
   }
 
-  // One stored matrix of the run loop (the identity), from the input cell through the
-  // reduction to the two-fold axis search.
-  void searchCell(const CellParameters& cell, int16_t latticeIndex) {
+  // One stored matrix of an analysis (the identity), from the input cell through the
+  // reduction to the two-fold axis search. The record starts afresh.
+  void searchCell(const CellParameters& cell, Centring centring) {
+    record = CellAnalysis{};
     state.workCell = cell;
-    state.latticeIndex = latticeIndex;
-    state.latticeText = state.latticeLetters[static_cast<size_t>(latticeIndex)];
+    state.latticeIndex = static_cast<int16_t>(centring);
     state.loopIndex = kIdentityMatrix;
     metricFromCell(state);
-    state.workVolume = cellVolume(state, console, state.workCell);
+    state.workVolume = cellVolume(state, state.workCell);
     ASSERT_GT(state.workVolume, 0) << "impossible input cell";
-    reduceAndSearch(state, console);
+    reduceAndSearch(state, record);
+  }
+
+  // The classification passes of the reduced cell in hand, each pass kept in the record.
+  void descendRecorded() {
+    state.recordSteps = true;
+    descend(state, record);
+    state.recordSteps = false;
+  }
+
+  // The axes in use as the descent hands them to its first classification pass, loaded into
+  // the record in hand as that pass has them: the descent runs on a copy, and its first pass
+  // gives the axes (ordered, with fresh angles); the figure of merit is their largest
+  // deviation, and the transformation is the reduction's again.
+  void takeFirstPass() {
+    AnalysisState copy = state;
+    CellAnalysis passes;
+    copy.record = &passes;
+    copy.recordSteps = true;
+    descend(copy, passes);
+    ASSERT_FALSE(passes.passes.empty());
+    const std::vector<TwoFoldAxis>& axes = passes.passes.front().axes;
+    state.axisCount = static_cast<int16_t>(axes.size());
+    float largest = 0;
+    for (size_t j = 0; j < axes.size(); ++j) {
+      state.axisList[j + 1] = axes[j];
+      largest = std::max(largest, axes[j][7]);
+    }
+    state.figureOfMerit = largest;
+    state.cellTransform = state.savedTransform;
+    computeAxisAngles(state);  // the extreme angles of the pass
   }
 
   // The axes 1..axisCount.
@@ -111,23 +126,6 @@ class SymmetryTest : public ::testing::Test {
 
   TwoFoldAxis& axis(int j) { return state.axisList[static_cast<size_t>(j)]; }
 
-  // The axes in use ordered as the run loop hands them to the first classification pass:
-  // by deviation, then most perpendicular partners first and ties by increasing row length,
-  // with fresh angles; the figure of merit is the largest deviation.
-  void prepareFirstPass() {
-    sortAxes(state, 7);
-    state.cellTransform = state.savedTransform;
-    state.figureOfMerit = state.axisCount > 0 ? axis(state.axisCount)[7] : 0.0f;
-    if (state.axisCount > 2) {
-      computeAxisAngles(state);
-      for (int j = 1; j <= state.axisCount; ++j) {
-        axis(j)[13] = stored(1000.0 * (6.0 - axis(j)[13]) + axis(j)[8]);
-      }
-      sortAxes(state, 13);
-    }
-    computeAxisAngles(state);
-  }
-
   // Removes the axes with the given direct rows from the list, keeping the order of the rest.
   void removeAxes(const std::vector<std::array<int, 3>>& rows) {
     for (const auto& row : rows) {
@@ -138,9 +136,8 @@ class SymmetryTest : public ::testing::Test {
     }
   }
 
-  MemoryTerminal terminal;
-  Console console{terminal};
-  ProgramState state;
+  AnalysisState state{};
+  CellAnalysis record;
 };
 
 }  // namespace durnix::symmetry_testing

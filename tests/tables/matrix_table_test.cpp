@@ -1,17 +1,17 @@
-// The stored cell matrices, lattice rows and letters, and the lattice symbol lookup.
+// The stored cell matrices and the lattice rows. The console program's copies of them, its
+// lattice letters and symbol lookup are tested with the console program
+// (tests/driver/core_screens_test.cpp).
 #include "tables/matrix_table.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
-#include <string>
 #include <vector>
 
-#include "console/memory_terminal.h"
+#include "analysis/analysis_state.h"
 
 namespace durnix {
 namespace {
@@ -25,15 +25,7 @@ double determinant(const Matrix3& m) {
 
 class LoadedTables : public testing::Test {
  protected:
-  void SetUp() override { loadTables(state_, console_); }
-
-  const TransformMatrix& matrix(int n) const {
-    return state_.cellMatrixTable[static_cast<size_t>(n)];
-  }
-
-  MemoryTerminal terminal_;
-  Console console_{terminal_};
-  ProgramState state_;
+  static const TransformMatrix& matrix(int n) { return storedMatrix(n); }
 };
 
 TEST_F(LoadedTables, DeterminantsByClass) {
@@ -57,7 +49,19 @@ TEST_F(LoadedTables, IdentityMatricesAndZeroTemplates) {
   for (int n : {5, 6, 7, 9, 16, 72}) EXPECT_EQ(matrix(n), Matrix3::identity()) << n;
   for (int n : {3, 4}) EXPECT_EQ(matrix(n), Matrix3{}) << n;
   EXPECT_EQ(matrix(0), Matrix3{}) << "slot 0 is not used";
-  EXPECT_EQ(matrix(128), Matrix3{}) << "the work slot is not loaded";
+  // The work slot belongs to each analysis, not to the table.
+  const AnalysisState fresh{};
+  EXPECT_EQ(fresh.tableMatrix(kAxisMatrixSlot), Matrix3{});
+}
+
+TEST_F(LoadedTables, EveryEntryIsItsDecimalTextInSinglePrecision) {
+  for (int n = 1; n <= 127; ++n) {
+    const char* const* text = storedMatrixText(n);
+    for (int k = 0; k < 9; ++k) {
+      EXPECT_EQ(matrix(n)(k / 3 + 1, k % 3 + 1), std::strtof(text[k], nullptr))
+          << "matrix " << n << " entry " << k + 1 << " \"" << text[k] << '"';
+    }
+  }
 }
 
 TEST_F(LoadedTables, StoredDecimalsAreConvertedToSinglePrecision) {
@@ -76,7 +80,7 @@ TEST_F(LoadedTables, ReductionStepMatricesKeepTheVolume) {
 }
 
 // The centring translations of each lattice, in fractions of the conventional axes.
-struct Centring {
+struct CentringCase {
   const char* letter;
   int matrix;
   std::vector<std::array<double, 3>> translations;  // besides (0, 0, 0)
@@ -84,7 +88,7 @@ struct Centring {
 
 TEST_F(LoadedTables, CentringMatricesSpanThePrimitiveLattice) {
   constexpr double third = 1.0 / 3.0;
-  const Centring centrings[] = {
+  const CentringCase centrings[] = {
       {"P", 9, {}},
       {"I", 10, {{0.5, 0.5, 0.5}}},
       {"R", 11, {{2 * third, third, third}, {third, 2 * third, 2 * third}}},
@@ -95,7 +99,7 @@ TEST_F(LoadedTables, CentringMatricesSpanThePrimitiveLattice) {
   };
   // Thirds are stored with six decimals.
   constexpr double tolerance = 1e-5;
-  auto isLatticeVector = [&](const Centring& c, const std::array<double, 3>& v) {
+  auto isLatticeVector = [&](const CentringCase& c, const std::array<double, 3>& v) {
     auto matches = [&](const std::array<double, 3>& t) {
       for (size_t k = 0; k < 3; ++k) {
         const double d = v[k] - t[k];
@@ -109,7 +113,7 @@ TEST_F(LoadedTables, CentringMatricesSpanThePrimitiveLattice) {
     }
     return false;
   };
-  for (const Centring& c : centrings) {
+  for (const CentringCase& c : centrings) {
     SCOPED_TRACE(c.letter);
     const TransformMatrix& m = matrix(c.matrix);
     // The primitive cell holds one lattice point, the centred cell 1 + translations.
@@ -202,47 +206,8 @@ TEST_F(LoadedTables, LatticeRowsAreTheShortPrimitiveRowsInLexicographicOrder) {
     }
   }
   ASSERT_EQ(expected.size(), 37u);
-  const std::vector<LatticeRow> loaded(state_.latticeRows.begin() + 1, state_.latticeRows.end());
+  const std::vector<LatticeRow> loaded(tableLatticeRows().begin() + 1, tableLatticeRows().end());
   EXPECT_EQ(loaded, expected);
-}
-
-TEST_F(LoadedTables, LettersAreUpperThenLowerCase) {
-  const std::string upper = "PIRFABCX";
-  for (size_t k = 1; k <= 8; ++k) {
-    EXPECT_EQ(state_.latticeLetters[k], std::string(1, upper[k - 1]));
-    EXPECT_EQ(state_.latticeLetters[k + 8],
-              std::string(1, static_cast<char>(std::tolower(upper[k - 1]))));
-  }
-}
-
-TEST_F(LoadedTables, LoadingShowsBlinkingRedLoadingDataOnRow24) {
-  const Screen& screen = console_.screen();
-  EXPECT_EQ(screen.trimmedRow(24), "LOADING DATA");
-  for (int col = 1; col <= 12; ++col) EXPECT_EQ(screen.cell(24, col).colour, 20) << col;
-  EXPECT_EQ(screen.row(), 24) << "no line feed";
-  EXPECT_EQ(screen.column(), 13);
-  for (int r = 1; r <= 25; ++r) {
-    if (r != 24) {
-      EXPECT_EQ(screen.trimmedRow(r), "") << "row " << r;
-    }
-  }
-}
-
-TEST_F(LoadedTables, LatticeSymbolLookup) {
-  struct Case {
-    const char* text;
-    int index;
-  } cases[] = {
-      {"P", 1}, {"I", 2},  {"R", 3}, {"F", 4},  {"A", 5},  {"B", 6},  {"C", 7}, {"X", 8},
-      {"p", 1}, {"i", 2},  {"r", 3}, {"f", 4},  {"a", 5},  {"b", 6},  {"c", 7}, {"x", 8},
-      {"Q", 1}, {"PP", 1}, {"", 1},  {"CC", 1}, {" C", 1}, {"C ", 1}, {"1", 1},
-  };
-  for (const Case& c : cases) {
-    state_.latticeText = c.text;
-    state_.latticeIndex = 5;  // whatever was there before
-    lookUpLatticeSymbol(state_);
-    EXPECT_EQ(state_.latticeIndex, c.index) << '"' << c.text << '"';
-  }
 }
 
 }  // namespace
