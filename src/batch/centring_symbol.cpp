@@ -1,5 +1,5 @@
-// The centring of a cell from the symbols of the input files: lattice letters, space-group
-// symbols and SHELX lattice types.
+// The centring of a cell from the symbols of the input files: space-group symbols and SHELX
+// lattice types.
 #include "batch/centring_symbol.h"
 
 #include <cmath>
@@ -8,20 +8,6 @@
 
 namespace durnix::batch {
 namespace {
-
-std::optional<Centring> centringOfLetter(char letter) {
-  switch (letter) {
-    case 'P': case 'p': return Centring::P;
-    case 'I': case 'i': return Centring::I;
-    case 'R': case 'r': return Centring::R;
-    case 'F': case 'f': return Centring::F;
-    case 'A': case 'a': return Centring::A;
-    case 'B': case 'b': return Centring::B;
-    case 'C': case 'c': return Centring::C;
-    case 'X': case 'x': return Centring::X;
-    default: return std::nullopt;
-  }
-}
 
 // a = b = c and alpha = beta = gamma, as far as the values of a file tell.
 bool hasRhombohedralAxes(const CellParameters& cell) {
@@ -33,16 +19,12 @@ bool hasRhombohedralAxes(const CellParameters& cell) {
 
 }  // namespace
 
-std::optional<Centring> centringOfLatticeSymbol(std::string_view symbol) {
-  if (symbol.size() != 1) return std::nullopt;
-  return centringOfLetter(symbol.front());
-}
-
 std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const CellParameters& cell) {
   size_t i = symbol.find_first_not_of(" \t");
   if (i != std::string_view::npos && symbol[i] == '-') ++i;  // a centrosymmetric Hall symbol
   if (i >= symbol.size()) return std::nullopt;
   const char letter = symbol[i];
+  // X is no lattice of a space group: it stands for the user matrix.
   if (letter == 'X' || letter == 'x') return std::nullopt;
   if (letter == 'H' || letter == 'h' || letter == 'R' || letter == 'r') {
     const size_t colon = symbol.rfind(':');
@@ -53,7 +35,7 @@ std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const Cell
                               (axes != 'H' && axes != 'h' && hasRhombohedralAxes(cell));
     return rhombohedral ? Centring::P : Centring::R;
   }
-  return centringOfLetter(letter);
+  return centringOfLetter(symbol.substr(i, 1));
 }
 
 std::optional<Centring> centringOfShelxLattice(int n) {

@@ -1,5 +1,5 @@
-// The centring of a cell from the symbols of the input files: lattice letters, space-group
-// symbols and SHELX lattice types.
+// The centring of a cell from the symbols of the input files: space-group symbols and SHELX
+// lattice types.
 #pragma once
 
 #include <optional>
@@ -8,10 +8,6 @@
 #include "analysis/analysis.h"
 
 namespace durnix::batch {
-
-// A data file's or table's lattice symbol: one of the letters P, I, R, F, A, B, C, X in
-// either case. R is the rhombohedral lattice in the obverse setting on hexagonal axes.
-std::optional<Centring> centringOfLatticeSymbol(std::string_view symbol);
 
 // The centring of a Hermann-Mauguin symbol ("C 1 2/c 1", "R -3 :H") or a Hall symbol
 // ("-C 2yc"): its lattice letter. R and H name the rhombohedral lattice: the obverse setting

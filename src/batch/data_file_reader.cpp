@@ -31,7 +31,7 @@ class DataFileReader final : public RecordReader {
     if (!skipToField()) return truncated(record, 6);
     const std::string_view symbol = symbolField();
     if (record.kind != RecordKind::cell) return true;
-    if (const auto centring = centringOfLatticeSymbol(symbol)) {
+    if (const auto centring = centringOfLetter(symbol)) {
       record.input.centring = *centring;
     } else {
       record.fail("unknown lattice symbol " + quotedForMessage(symbol) +

@@ -1,2 +1,4 @@
-// durnix-batch: the program entry (the run itself follows with the writers).
-int main() { return 0; }
+// durnix-batch: the metrical symmetry of many cells from crystallographers' files.
+#include "batch/program.h"
+
+int main(int argc, char** argv) { return durnix::batch::runBatch(argc, argv); }

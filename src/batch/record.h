@@ -14,6 +14,7 @@ enum class RecordKind : int8_t {
   readError,  // a record whose cell could not be read
   skipped,    // a record that holds no crystallographic cell (a placeholder, a block without one)
   fileError,  // a file that could not be read at all
+  analysisError,  // a cell whose analysis failed
 };
 
 // The names of the six cell parameters, in the order of CellParameters.
@@ -48,6 +49,8 @@ struct CellRecord {
     kind = RecordKind::readError;
     message.assign(reason);
   }
+  // A cell was read from the record (it may still have failed in the analysis).
+  bool hasCell() const { return kind == RecordKind::cell || kind == RecordKind::analysisError; }
   // The id when there is one, the place otherwise.
   const std::string& name() const { return id.empty() ? place : id; }
 };

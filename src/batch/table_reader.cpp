@@ -171,7 +171,7 @@ class TableReader final : public RecordReader {
   // An empty field is P; one letter is a lattice symbol; a longer text a space-group symbol.
   static void readCentring(CellRecord& record, std::string_view text) {
     if (text.empty()) return;
-    const auto centring = text.size() == 1 ? centringOfLatticeSymbol(text)
+    const auto centring = text.size() == 1 ? centringOfLetter(text)
                                            : centringOfSpaceGroup(text, record.input.cell);
     if (centring) {
       record.input.centring = *centring;

@@ -10,7 +10,7 @@ namespace {
 
 using test::cellOf;
 
-TEST(CentringOfLatticeSymbol, OneLetterInEitherCase) {
+TEST(CentringOfLetter, TheLatticeSymbolOfDataFilesAndTablesIsOneLetterInEitherCase) {
   struct Case {
     const char* symbol;
     std::optional<Centring> centring;
@@ -22,7 +22,7 @@ TEST(CentringOfLatticeSymbol, OneLetterInEitherCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
-    EXPECT_EQ(centringOfLatticeSymbol(c.symbol), c.centring);
+    EXPECT_EQ(centringOfLetter(c.symbol), c.centring);
   }
 }
 
