@@ -15,7 +15,7 @@ constexpr const char* kHeader =
     "level,system,code,centring,a,b,c,alpha,beta,gamma,volume,"
     "m11,m12,m13,m21,m22,m23,m31,m32,m33,fom,verdict,error,skipped\n";
 
-void appendNumbers(std::string& out, const CellParameters& cell) {
+void appendNumbers(TextBuffer& out, const CellParameters& cell) {
   for (size_t k = 0; k < 6; ++k) {
     out += ',';
     appendShortest(out, parameter(cell, k));
@@ -23,17 +23,17 @@ void appendNumbers(std::string& out, const CellParameters& cell) {
 }
 
 // `count` empty fields.
-void appendEmpty(std::string& out, size_t count) { out.append(count, ','); }
+void appendEmpty(TextBuffer& out, size_t count) { out.append(count, ','); }
 
 class CsvWriter final : public RecordWriter {
  public:
   using RecordWriter::RecordWriter;
 
-  void begin(std::string& out) const override { out.append(kHeader); }
+  void begin(TextBuffer& out) const override { out.append(kHeader); }
 
  private:
   void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
-                   std::string& out) const override {
+                   TextBuffer& out) const override {
     if (analysis == nullptr || analysis->cells.empty()) {
       const std::string_view reason =
           analysis != nullptr && error.empty() ? stopReason(analysis->stop) : error;
@@ -53,7 +53,7 @@ class CsvWriter final : public RecordWriter {
 
   void writeRow(const CellRecord& record, const CellAnalysis* cell,
                 const ClassificationResult* result, size_t level, std::string_view error,
-                std::string& out) const {
+                TextBuffer& out) const {
     appendCsvField(out, record.name());
     out += ',';
     appendCsvField(out, record.place);

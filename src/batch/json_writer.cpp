@@ -7,7 +7,7 @@
 namespace durnix::batch {
 namespace {
 
-void appendCell(std::string& out, const CellParameters& cell) {
+void appendCell(TextBuffer& out, const CellParameters& cell) {
   out += '[';
   for (size_t k = 0; k < 6; ++k) {
     if (k > 0) out += ',';
@@ -17,7 +17,7 @@ void appendCell(std::string& out, const CellParameters& cell) {
 }
 
 // Row i of the list is row i of the matrix.
-void appendMatrix(std::string& out, const Matrix3& m) {
+void appendMatrix(TextBuffer& out, const Matrix3& m) {
   out += '[';
   for (int i = 1; i <= 3; ++i) {
     out += i > 1 ? ",[" : "[";
@@ -30,7 +30,7 @@ void appendMatrix(std::string& out, const Matrix3& m) {
   out += ']';
 }
 
-void appendFields(std::string& out, const TwoFoldAxis& axis, int first) {
+void appendFields(TextBuffer& out, const TwoFoldAxis& axis, int first) {
   out += '[';
   for (int n = first; n < first + 3; ++n) {
     if (n > first) out += ',';
@@ -39,7 +39,7 @@ void appendFields(std::string& out, const TwoFoldAxis& axis, int first) {
   out += ']';
 }
 
-void appendTextOrNull(std::string& out, std::string_view text) {
+void appendTextOrNull(TextBuffer& out, std::string_view text) {
   if (text.empty()) {
     out.append("null");
   } else {
@@ -53,7 +53,7 @@ class JsonWriter final : public RecordWriter {
 
  private:
   void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
-                   std::string& out) const override {
+                   TextBuffer& out) const override {
     if (analysis == nullptr || analysis->cells.empty()) {
       const std::string_view reason =
           analysis != nullptr && error.empty() ? stopReason(analysis->stop) : error;
@@ -65,7 +65,7 @@ class JsonWriter final : public RecordWriter {
   }
 
   void writeObject(const CellRecord& record, const CellAnalysis* cell, std::string_view error,
-                   std::string& out) const {
+                   TextBuffer& out) const {
     out.append("{\"schema\":1,\"id\":");
     appendJsonString(out, record.name());
     out.append(",\"place\":");
@@ -107,7 +107,7 @@ class JsonWriter final : public RecordWriter {
     out.append("}\n");
   }
 
-  static void appendInput(std::string& out, const CellRecord& record) {
+  static void appendInput(TextBuffer& out, const CellRecord& record) {
     out.append("{\"cell\":");
     appendCell(out, record.input.cell);
     out.append(",\"su\":");
@@ -134,7 +134,7 @@ class JsonWriter final : public RecordWriter {
     out += '}';
   }
 
-  static void appendAxes(std::string& out, const CellAnalysis& cell) {
+  static void appendAxes(TextBuffer& out, const CellAnalysis& cell) {
     for (size_t n = 0; n < cell.axes.size(); ++n) {
       const TwoFoldAxis& axis = cell.axes[n];
       out.append(n > 0 ? ",{\"direct\":" : "{\"direct\":");
@@ -149,7 +149,7 @@ class JsonWriter final : public RecordWriter {
     }
   }
 
-  void appendResults(std::string& out, const CellAnalysis& cell) const {
+  void appendResults(TextBuffer& out, const CellAnalysis& cell) const {
     const size_t shown = shownResults(cell);
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];

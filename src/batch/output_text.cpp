@@ -37,12 +37,18 @@ size_t multibyteLength(std::string_view text) {
   return length;
 }
 
-// Calls ascii(c) for every byte below 0x80, and appends valid multibyte sequences as they are
-// and U+FFFD for each byte that starts no valid sequence.
-template <typename Ascii>
-void forEachCharacter(std::string& out, std::string_view text, Ascii ascii) {
+// Appends `text`: runs of bytes that plain(c) accepts as they are, every other byte below 0x80
+// through ascii(c), valid multibyte sequences as they are and U+FFFD for each byte that
+// starts no valid sequence.
+template <typename Plain, typename Ascii>
+void appendText(TextBuffer& out, std::string_view text, Plain plain, Ascii ascii) {
   size_t i = 0;
   while (i < text.size()) {
+    size_t run = i;
+    while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.substr(i, run - i));
+    if (run == text.size()) return;
+    i = run;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       ascii(static_cast<char>(c));
@@ -60,6 +66,12 @@ void forEachCharacter(std::string& out, std::string_view text, Ascii ascii) {
   }
 }
 
+// Printable ASCII other than `special`.
+bool isPlainExcept(unsigned char c, char special1, char special2 = '\0') {
+  return c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(special1) &&
+         c != static_cast<unsigned char>(special2);
+}
+
 }  // namespace
 
 float checkedFinite(float value) {
@@ -67,14 +79,21 @@ float checkedFinite(float value) {
   return value;
 }
 
-void appendShortest(std::string& out, float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, checkedFinite(value));
-  out.append(buffer, result.ptr);
+void appendShortest(TextBuffer& out, float value) {
+  constexpr size_t kLongest = 32;  // "-1.2345678e-38" and the like, with room to spare
+  char* const start = out.room(kLongest);
+  // Whole numbers below 100000 (most matrix elements, many angles) are their digits: no
+  // exponent form is shorter. Written as integers, for speed; to_chars writes the same.
+  const bool whole = std::fabs(value) < 100000 && value == std::trunc(value) &&
+                     (value != 0 || !std::signbit(value));
+  const char* const end = whole ? std::to_chars(start, start + kLongest, static_cast<int>(value)).ptr
+                                : std::to_chars(start, start + kLongest, checkedFinite(value)).ptr;
+  out.added(static_cast<size_t>(end - start));
 }
 
-void appendValidUtf8(std::string& out, std::string_view text, Controls controls) {
-  forEachCharacter(out, text, [&](char c) {
+void appendValidUtf8(TextBuffer& out, std::string_view text, Controls controls) {
+  const auto plain = [](unsigned char c) { return isPlainExcept(c, '\0'); };
+  appendText(out, text, plain, [&](char c) {
     if (controls == Controls::replace && isControl(static_cast<unsigned char>(c))) {
       out.append(kReplacement);
     } else {
@@ -83,9 +102,10 @@ void appendValidUtf8(std::string& out, std::string_view text, Controls controls)
   });
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
+void appendJsonString(TextBuffer& out, std::string_view text) {
   out += '"';
-  forEachCharacter(out, text, [&](char c) {
+  const auto plain = [](unsigned char c) { return isPlainExcept(c, '"', '\\'); };
+  appendText(out, text, plain, [&](char c) {
     switch (c) {
       case '"': out.append("\\\""); return;
       case '\\': out.append("\\\\"); return;
@@ -108,14 +128,15 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void appendCsvField(std::string& out, std::string_view text) {
+void appendCsvField(TextBuffer& out, std::string_view text) {
   bool quoted = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   for (char c : text) {
     quoted = quoted || c == ',' || c == '"' || isControl(static_cast<unsigned char>(c));
   }
   if (!quoted) return appendValidUtf8(out, text, Controls::keep);
   out += '"';
-  forEachCharacter(out, text, [&](char c) {
+  const auto plain = [](unsigned char c) { return isPlainExcept(c, '"'); };
+  appendText(out, text, plain, [&](char c) {
     if (c == '"') out += '"';
     out += c;
   });

@@ -18,7 +18,7 @@ struct Batch {
   size_t sequence = 0;              // the batch's place in the input, from 0
   std::vector<CellRecord> records;  // the first `count` are in use; the rest keep their storage
   size_t count = 0;
-  std::string output;
+  TextBuffer output;
   Tally tally;
   std::vector<std::string> fileErrors;  // "file: reason" for every file that could not be read
 };

@@ -70,9 +70,9 @@ int run(const BatchOptions& options) {
   Progress progress(!options.quiet, knownInputSize(options.files), &bytesRead);
   Tally tally;
   try {
-    std::string header;
+    TextBuffer header;
     writer->begin(header);
-    writeOutput(header);
+    writeOutput(header.view());
     PipelineSettings settings;
     settings.analysis = options.analysis;
     settings.threads = options.threads;
@@ -81,7 +81,7 @@ int run(const BatchOptions& options) {
         progress.clear();
         message(fileError);
       }
-      writeOutput(batch.output);
+      writeOutput(batch.output.view());
       tally.add(batch.tally);
       progress.update(tally.records);
     });

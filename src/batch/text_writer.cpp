@@ -24,12 +24,12 @@ std::string picture(const char* form, float value) {
 }
 
 // Ends a line: the console's screen rows carry no trailing blanks.
-void endLine(std::string& out) {
+void endLine(TextBuffer& out) {
   while (!out.empty() && out.back() == ' ') out.pop_back();
   out += '\n';
 }
 
-void appendCellLine(std::string& out, std::string_view label, std::string_view letters,
+void appendCellLine(TextBuffer& out, std::string_view label, std::string_view letters,
                     const CellParameters& cell, float volume) {
   out.append(label);
   out.append(letters);
@@ -40,7 +40,7 @@ void appendCellLine(std::string& out, std::string_view label, std::string_view l
 }
 
 // The uncertainties under the input cell, blank where a value has none.
-void appendUncertaintyLine(std::string& out, const CellRecord& record) {
+void appendUncertaintyLine(TextBuffer& out, const CellRecord& record) {
   out.append("Input   s.u.    ");
   for (size_t k = 0; k < 6; ++k) {
     const char* form = k < 3 ? kEdge : kAngle;
@@ -53,7 +53,7 @@ void appendUncertaintyLine(std::string& out, const CellRecord& record) {
   endLine(out);
 }
 
-void appendUserMatrixLine(std::string& out, const TransformMatrix& m) {
+void appendUserMatrixLine(TextBuffer& out, const TransformMatrix& m) {
   out.append("SPECIAL     X = (");
   for (int i = 1; i <= 3; ++i) {
     if (i > 1) out.append(" / ");
@@ -65,7 +65,7 @@ void appendUserMatrixLine(std::string& out, const TransformMatrix& m) {
 
 // The left matrix by rows (the new axes in terms of the input axes), the right one by
 // columns: the coordinate transformation, the transpose of the inverse.
-void appendTransformation(std::string& out, const ClassificationResult& result) {
+void appendTransformation(TextBuffer& out, const ClassificationResult& result) {
   static constexpr const char* kLeft[] = {"(a')   (", "(b') = (", "(c')   ("};
   static constexpr const char* kMiddle[] = {") (a)    (x')   (", ") (b)    (y') = (",
                                             ") (c)    (z')   ("};
@@ -98,7 +98,7 @@ class TextWriter final : public RecordWriter {
 
  private:
   void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
-                   std::string& out) const override {
+                   TextBuffer& out) const override {
     out.append("=== ");
     appendValidUtf8(out, record.name(), Controls::replace);
     if (!record.id.empty()) {
@@ -118,14 +118,14 @@ class TextWriter final : public RecordWriter {
     out += '\n';
   }
 
-  static void appendNote(std::string& out, std::string_view kind, std::string_view message) {
+  static void appendNote(TextBuffer& out, std::string_view kind, std::string_view message) {
     out.append("    ");
     out.append(kind);
     appendValidUtf8(out, message, Controls::replace);
     endLine(out);
   }
 
-  void appendStoredMatrix(std::string& out, const CellRecord& record,
+  void appendStoredMatrix(TextBuffer& out, const CellRecord& record,
                           const CellAnalysis& cell) const {
     if (record.input.centring == Centring::X) appendUserMatrixLine(out, record.input.userMatrix);
     out.append(kCellHeading);
@@ -152,7 +152,7 @@ class TextWriter final : public RecordWriter {
   }
 
   // "SUPER TRANSF: 1 (  1.0  0.0 ...)   DET = 1": the stored matrix by rows.
-  void appendStoredMatrixLine(std::string& out, const CellAnalysis& cell) const {
+  void appendStoredMatrixLine(TextBuffer& out, const CellAnalysis& cell) const {
     const bool super = settings_.loop == CellLoop::super;
     out.append(super ? "SUPER TRANSF:" : "SUB   TRANSF:");
     out.append(formatPicture("## ", loopPosition(cell)));

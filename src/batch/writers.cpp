@@ -20,9 +20,9 @@ std::unique_ptr<RecordWriter> makeWriter(const OutputSettings& settings) {
   return makeTextWriter(settings);
 }
 
-void RecordWriter::begin(std::string&) const {}
+void RecordWriter::begin(TextBuffer&) const {}
 
-void RecordWriter::write(const CellRecord& record, const Analysis* analysis, std::string& out,
+void RecordWriter::write(const CellRecord& record, const Analysis* analysis, TextBuffer& out,
                          Tally& tally) const {
   ++tally.records;
   if (record.kind == RecordKind::skipped) {
@@ -40,7 +40,7 @@ void RecordWriter::write(const CellRecord& record, const Analysis* analysis, std
   try {
     writeRecord(record, analysis, {}, out);
   } catch (const NonFiniteNumber& error) {
-    out.resize(start);
+    out.truncate(start);
     ++tally.errors;
     writeRecord(record, nullptr, error.what(), out);
     return;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "batch/output_text.h"
 #include "batch/record.h"
 
 namespace durnix::batch {
@@ -47,17 +48,17 @@ class RecordWriter {
   virtual ~RecordWriter() = default;
 
   // What comes before the first record (the CSV header).
-  virtual void begin(std::string& out) const;
+  virtual void begin(TextBuffer& out) const;
   // Appends `record` with its analysis (null when it was not analysed) and counts it. A number
   // that is not finite turns the record into an error record, none of its numbers written.
-  void write(const CellRecord& record, const Analysis* analysis, std::string& out,
+  void write(const CellRecord& record, const Analysis* analysis, TextBuffer& out,
              Tally& tally) const;
 
  protected:
   // Appends the record: with its analysis, or (analysis null) as an error record with
   // `error`, or as a skipped record. May throw NonFiniteNumber.
   virtual void writeRecord(const CellRecord& record, const Analysis* analysis,
-                           std::string_view error, std::string& out) const = 0;
+                           std::string_view error, TextBuffer& out) const = 0;
 
   // The results of a stored matrix that the levels setting shows.
   size_t shownResults(const CellAnalysis& cell) const;

@@ -25,9 +25,10 @@ TEST(AppendShortest, TheShortestTextThatReadsBackToTheSameFloat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string out = "x";
+    TextBuffer out;
+    out += 'x';
     appendShortest(out, c.value);
-    EXPECT_EQ(out, std::string("x") + c.text);
+    EXPECT_EQ(out.view(), std::string("x") + c.text);
   }
 }
 
@@ -39,8 +40,9 @@ TEST(AppendShortest, EveryTextReadsBackExactlyAndIsValidJson) {
     float value;
     std::memcpy(&value, &pattern, sizeof value);
     if (!std::isfinite(value)) continue;
-    std::string out;
-    appendShortest(out, value);
+    TextBuffer buffer;
+    appendShortest(buffer, value);
+    const std::string out = buffer.str();
     float back = 0;
     const auto result = std::from_chars(out.data(), out.data() + out.size(), back);
     ASSERT_EQ(result.ptr, out.data() + out.size()) << out;
@@ -51,12 +53,29 @@ TEST(AppendShortest, EveryTextReadsBackExactlyAndIsValidJson) {
   }
 }
 
+TEST(AppendShortest, WholeNumbersAsTheStandardLibraryWritesThem) {
+  for (int n = -200000; n <= 200000; n += 7) {
+    for (float value : {static_cast<float>(n), static_cast<float>(n) + 0.5f}) {
+      char expected[32];
+      const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+      TextBuffer out;
+      appendShortest(out, value);
+      ASSERT_EQ(out.view(), std::string(expected, end)) << value;
+    }
+  }
+  TextBuffer zeros;
+  appendShortest(zeros, -0.0f);
+  appendShortest(zeros, 0.0f);
+  EXPECT_EQ(zeros.view(), "-00");
+}
+
 TEST(AppendShortest, RefusesNumbersThatAreNotFinite) {
   for (float value : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::quiet_NaN()}) {
-    std::string out = "kept";
+    TextBuffer out;
+    out += "kept";
     EXPECT_THROW(appendShortest(out, value), NonFiniteNumber);
-    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(out.view(), "kept");
   }
   try {
     checkedFinite(std::numeric_limits<float>::infinity());
@@ -89,20 +108,20 @@ TEST(AppendJsonString, EscapesAndRepairsTextsFromFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    std::string out;
+    TextBuffer out;
     appendJsonString(out, c.text);
-    EXPECT_EQ(out, c.json);
+    EXPECT_EQ(out.view(), c.json);
     // An independent JSON reader reads it back as a string.
-    const nlohmann::json parsed = nlohmann::json::parse(out);
+    const nlohmann::json parsed = nlohmann::json::parse(out.str());
     EXPECT_TRUE(parsed.is_string());
   }
 }
 
 TEST(AppendJsonString, ValidTextReadsBackUnchanged) {
   const std::string text = std::string("id \"x\" \\ \n\t\x01 \xC3\x85 \xF0\x9F\x94\xAC end", 27);
-  std::string out;
+  TextBuffer out;
   appendJsonString(out, text);
-  EXPECT_EQ(nlohmann::json::parse(out).get<std::string>(), text);
+  EXPECT_EQ(nlohmann::json::parse(out.str()).get<std::string>(), text);
 }
 
 TEST(AppendCsvField, QuotesOnlyWhereRfc4180NeedsIt) {
@@ -122,18 +141,36 @@ TEST(AppendCsvField, QuotesOnlyWhereRfc4180NeedsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    std::string out;
+    TextBuffer out;
     appendCsvField(out, c.text);
-    EXPECT_EQ(out, c.field);
+    EXPECT_EQ(out.view(), c.field);
   }
 }
 
+TEST(TextBuffer, GrowsKeepingWhatItHolds) {
+  TextBuffer buffer;
+  std::string expected;
+  for (int n = 0; n < 3000; ++n) {
+    const std::string piece = std::to_string(n) + (n % 2 ? "," : "");
+    buffer += piece;
+    buffer.append(static_cast<size_t>(n % 5), '.');
+    expected += piece + std::string(static_cast<size_t>(n % 5), '.');
+  }
+  EXPECT_EQ(buffer.view(), expected);
+  const TextBuffer copy = buffer;
+  buffer.truncate(10);
+  EXPECT_EQ(buffer.view(), expected.substr(0, 10));
+  EXPECT_EQ(copy.view(), expected);
+  buffer.clear();
+  EXPECT_TRUE(buffer.empty());
+}
+
 TEST(AppendValidUtf8, ControlsKeptOrReplaced) {
-  std::string kept, replaced;
+  TextBuffer kept, replaced;
   appendValidUtf8(kept, "a\tb\x80", Controls::keep);
   appendValidUtf8(replaced, "a\tb\nc\x7f", Controls::replace);
-  EXPECT_EQ(kept, "a\tb\xEF\xBF\xBD");
-  EXPECT_EQ(replaced, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+  EXPECT_EQ(kept.view(), "a\tb\xEF\xBF\xBD");
+  EXPECT_EQ(replaced.view(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ Collected runWith(const std::vector<std::string>& files, int threads, size_t bat
   settings.batchRecords = batchRecords;
   Collected collected;
   runPipeline(input, *writer, settings, [&](const Batch& batch) {
-    collected.output += batch.output;
+    collected.output += batch.output.view();
     collected.sequences.push_back(batch.sequence);
     collected.fileErrors.insert(collected.fileErrors.end(), batch.fileErrors.begin(),
                                 batch.fileErrors.end());

@@ -100,9 +100,11 @@ struct Written {
 
 Written write(OutputSettings settings, const CellRecord& record, const Analysis* analysis) {
   const std::unique_ptr<RecordWriter> writer = makeWriter(settings);
+  TextBuffer text;
   Written out;
-  writer->begin(out.text);
-  writer->write(record, analysis, out.text, out.tally);
+  writer->begin(text);
+  writer->write(record, analysis, text, out.tally);
+  out.text = text.str();
   return out;
 }
 
