@@ -165,6 +165,8 @@ std::string_view stopReason(Stop stop) {
       return "";
     case Stop::impossibleCell:
       return "impossible cell: the volume is imaginary";
+    case Stop::negativeVolume:
+      return "negative cell edge: the volume is negative";
     case Stop::reductionGuard:
       return "the reduction does not end (more than 2000 steps)";
     case Stop::arithmeticOverflow:
@@ -240,11 +242,12 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
     out.carry.axisUnitVectors = state->axisUnitVectors;
   };
   metricFromCell(*state);
-  state->workVolume = cellVolume(*state, state->workCell);
+  bool imaginary = false;
+  state->workVolume = cellVolume(*state, state->workCell, &imaginary);
   if (state->workVolume < 0) {
     out.inputCell = state->workCell;
     out.inputVolume = state->workVolume;
-    out.stop = Stop::impossibleCell;
+    out.stop = imaginary ? Stop::impossibleCell : Stop::negativeVolume;
     keepCarry();
     return out;
   }

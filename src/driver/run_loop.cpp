@@ -243,8 +243,10 @@ bool runCell(ProgramState& state, Console& console) {
                           state.userMatrix};
     const CarryOver carry{state.latticeRows, state.axisMatrix(), state.axisUnitVectors};
     const CellAnalysis analysis = analyseStoredMatrix(input, settings, state.loopIndex, carry);
-    if (analysis.stop == Stop::impossibleCell) {
-      showImpossibleCell(console);
+    // A cell of no real volume says so; a negative volume (from a negative edge) goes
+    // straight to the question.
+    if (analysis.stop == Stop::impossibleCell || analysis.stop == Stop::negativeVolume) {
+      if (analysis.stop == Stop::impossibleCell) showImpossibleCell(console);
       console.moveTo(24, 40);
       console.setColour(4);
       console.print("Type any character to continue:");

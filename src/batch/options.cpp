@@ -1,0 +1,181 @@
+// The command line of durnix-batch.
+#include "batch/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <thread>
+
+#include "batch/number_text.h"
+#include "state/numbers.h"
+
+namespace durnix::batch {
+namespace {
+
+constexpr const char* kDescription =
+    "Determines the metrical symmetry of many crystal lattices: each FILE (\"-\" for standard\n"
+    "input) is a Durnix data file, a table (CSV or blank-separated), a CIF or mmCIF, a PDB\n"
+    "file or a SHELX .ins/.res file; its format follows the extension and the content.";
+
+// A validator from a check that returns an error message, empty when the value is right.
+CLI::Validator checked(std::function<std::string(const std::string&)> check,
+                       const std::string& description) {
+  return CLI::Validator(std::move(check), description);
+}
+
+std::optional<double> numberOf(const std::string& text) {
+  const std::optional<MeasuredNumber> number = parseMeasured(text);
+  if (!number || number->su >= 0) return std::nullopt;
+  return number->value;
+}
+
+// A number of degrees within (low, high] or [low, high].
+CLI::Validator degrees(double low, bool lowIncluded, double high) {
+  return checked(
+      [=](const std::string& text) -> std::string {
+        const std::optional<double> value = numberOf(text);
+        if (!value) return "\"" + text + "\" is not a number of degrees";
+        if (*value < low || (!lowIncluded && *value == low) || *value > high) {
+          return text + " is out of range (" + (lowIncluded ? "0 or more" : "more than 0") +
+                 ", at most " + CLI::detail::to_string(high) +
+                 (high == 1 ? " degree)" : " degrees)");
+        }
+        return {};
+      },
+      "DEG");
+}
+
+// A whole number from `low` to `high`; `range` says which in the message.
+CLI::Validator wholeNumber(int low, int high, const std::string& range) {
+  return checked(
+      [=](const std::string& text) -> std::string {
+        const std::optional<double> value = numberOf(text);
+        if (!value || *value != static_cast<double>(static_cast<long>(*value))) {
+          return "\"" + text + "\" is not a whole number";
+        }
+        if (*value < low || *value > high) return text + " is out of range (" + range + ")";
+        return {};
+      },
+      "N");
+}
+
+// The nine elements of the user matrix, by rows.
+std::optional<TransformMatrix> matrixOf(const std::string& text) {
+  TransformMatrix m;
+  size_t start = 0;
+  for (int k = 0; k < 9; ++k) {
+    const size_t comma = text.find(',', start);
+    if ((k < 8) != (comma != std::string::npos)) return std::nullopt;
+    const std::optional<double> value =
+        numberOf(std::string(trimmed(std::string_view(text).substr(start, comma - start))));
+    if (!value) return std::nullopt;
+    m(k / 3 + 1, k % 3 + 1) = stored(*value);
+    start = comma + 1;
+  }
+  return m;
+}
+
+}  // namespace
+
+int defaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+  CLI::App app(kDescription, "durnix-batch");
+  app.set_version_flag("--version", std::string("durnix-batch ") + DURNIX_VERSION);
+  BatchOptions options;
+  options.threads = defaultThreads();
+  std::string input = "auto", format = "text", levels = "all", criterion = "1.0", error = "0.1";
+  std::string matrix;
+  int super = 0, sub = 0;
+
+  app.add_option("FILE", options.files, "input files; - is standard input")->type_name("");
+  app.add_option("--input", input, "the format of every input file: auto, data, table (csv), "
+                                   "cif (mmcif), pdb or shelx")
+      ->check(checked(
+          [](const std::string& text) -> std::string {
+            return inputFormatOfName(text) ? "" : "unknown input format \"" + text + "\"";
+          },
+          "FORMAT"))
+      ->capture_default_str();
+  app.add_option("--format", format, "the output: text, jsonl or csv")
+      ->check(CLI::IsMember({"text", "jsonl", "csv"}))
+      ->capture_default_str();
+  app.add_option("--levels", levels,
+                 "all: the whole descent to lower symmetry; first: the first result only")
+      ->check(CLI::IsMember({"all", "first"}))
+      ->capture_default_str();
+  app.add_option("--criterion", criterion,
+                 "the 2-axis criterion: direct and reciprocal rows within DEG degrees (at most 5)")
+      ->check(degrees(0, false, 5))
+      ->capture_default_str();
+  app.add_option("--error", error,
+                 "the experimental error: \"metrically\" within DEG degrees (at most 1)")
+      ->check(degrees(0, true, 1))
+      ->capture_default_str();
+  CLI::Option* superOption =
+      app.add_option("--super", super, "super-cell search: stored matrices of determinant 2..N")
+          ->check(wholeNumber(2, 4, "2, 3 or 4"));
+  CLI::Option* subOption =
+      app.add_option("--sub", sub, "sub-cell search: stored matrices of determinant 1/2..1/N")
+          ->check(wholeNumber(2, 4, "2, 3 or 4"));
+  superOption->excludes(subOption);
+  app.add_option("--matrix", matrix,
+                 "the user matrix m11,m12,...,m33 (row i: new axis i) for cells of centring X")
+      ->check(checked(
+          [](const std::string& text) -> std::string {
+            return matrixOf(text) ? "" : "\"" + text + "\" is not nine numbers m11,m12,...,m33";
+          },
+          "M11,...,M33"));
+  app.add_option("--threads", options.threads, "analysing threads (default: every core)")
+      ->check(wholeNumber(1, 4096, "1 to 4096"));
+  app.add_flag("--quiet", options.quiet, "no progress line on a terminal");
+
+  CommandLine result;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    result.out = app.help();
+    return result;
+  } catch (const CLI::CallForVersion& version) {
+    result.out = std::string(version.what()) + "\n";
+    return result;
+  } catch (const CLI::ParseError& failure) {
+    result.status = 2;
+    result.err = std::string("durnix-batch: ") + failure.what() +
+                 "\nRun with --help for more information.\n";
+    return result;
+  }
+  if (options.files.empty()) {
+    result.status = 2;
+    result.err =
+        "durnix-batch: no input file (give - for standard input)\n"
+        "Run with --help for more information.\n";
+    return result;
+  }
+  options.input = *inputFormatOfName(input);
+  options.output.format = format == "jsonl" ? OutputFormat::jsonl
+                          : format == "csv" ? OutputFormat::csv
+                                            : OutputFormat::text;
+  options.output.levels = levels == "first" ? Levels::first : Levels::all;
+  // Held as the console holds its criteria: stored single-precision values.
+  options.analysis.axisCriterion = stored(*numberOf(criterion));
+  options.analysis.experimentalError = stored(*numberOf(error));
+  if (super > 0 || sub > 0) {
+    options.analysis.loop = super > 0 ? CellLoop::super : CellLoop::sub;
+    options.analysis.determinantLimit = super > 0 ? super : sub;
+  }
+  // Without a cell loop the descent may end after its first result. In a loop it may not:
+  // the next stored matrix carries on from the axes of the last pass, and its first result
+  // must be the one of the whole descent.
+  options.analysis.firstResultOnly =
+      options.output.levels == Levels::first && options.analysis.loop == CellLoop::none;
+  options.output.loop = options.analysis.loop;
+  options.output.determinantLimit = options.analysis.determinantLimit;
+  if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);
+  result.options = options;
+  return result;
+}
+
+}  // namespace durnix::batch

@@ -1,0 +1,44 @@
+// The worker pool: a reader, workers that analyse and write, and the output in input order,
+// with a bounded number of records in flight so that memory stays flat.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "batch/input_files.h"
+#include "batch/writers.h"
+
+namespace durnix::batch {
+
+// A run of consecutive records and what the writer made of them.
+struct Batch {
+  size_t sequence = 0;              // the batch's place in the input, from 0
+  std::vector<CellRecord> records;  // the first `count` are in use; the rest keep their storage
+  size_t count = 0;
+  TextBuffer output;
+  Tally tally;
+  std::vector<std::string> fileErrors;  // "file: reason" for every file that could not be read
+};
+
+struct PipelineSettings {
+  Settings analysis;
+  int threads = 1;             // analysing threads; 1 runs everything on the calling thread
+  size_t batchRecords = 128;   // records a batch
+};
+
+// Receives each batch, in input order, on the calling thread. It may throw to end the run.
+using BatchSink = std::function<void(const Batch&)>;
+
+// Reads every record of `input`, analyses it, writes it with `writer` and hands the batches to
+// `sink` in input order. An exception from the sink or from any thread ends the run and is
+// rethrown here once every thread has stopped.
+void runPipeline(InputFiles& input, const RecordWriter& writer, const PipelineSettings& settings,
+                 const BatchSink& sink);
+
+// Analyses and writes the records of one batch.
+void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings);
+
+}  // namespace durnix::batch

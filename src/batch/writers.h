@@ -1,0 +1,74 @@
+// The output formats: text for people, JSON Lines and CSV for scripts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "analysis/analysis.h"
+#include "batch/output_text.h"
+#include "batch/record.h"
+
+namespace durnix::batch {
+
+enum class OutputFormat { text, jsonl, csv };
+// The whole descent, or its first result only.
+enum class Levels { all, first };
+
+struct OutputSettings {
+  OutputFormat format = OutputFormat::text;
+  Levels levels = Levels::all;
+  CellLoop loop = CellLoop::none;
+  int determinantLimit = 1;
+};
+
+// What the records written add up to, for the summary and the exit status.
+struct Tally {
+  uint64_t records = 0;   // records written, error records included
+  uint64_t analysed = 0;  // cells analysed to the end of their descent
+  uint64_t results = 0;   // results written
+  uint64_t errors = 0;    // records that could not be read or analysed, unreadable files
+  uint64_t skipped = 0;   // records without a crystallographic cell
+  uint64_t unreadableFiles = 0;  // files that could not be read (counted among the errors)
+
+  void add(const Tally& other) {
+    records += other.records;
+    analysed += other.analysed;
+    results += other.results;
+    errors += other.errors;
+    skipped += other.skipped;
+    unreadableFiles += other.unreadableFiles;
+  }
+};
+
+class RecordWriter {
+ public:
+  explicit RecordWriter(const OutputSettings& settings) : settings_(settings) {}
+  virtual ~RecordWriter() = default;
+
+  // What comes before the first record (the CSV header).
+  virtual void begin(TextBuffer& out) const;
+  // Appends `record` with its analysis (null when it was not analysed) and counts it. A number
+  // that is not finite turns the record into an error record, none of its numbers written.
+  void write(const CellRecord& record, const Analysis* analysis, TextBuffer& out,
+             Tally& tally) const;
+
+ protected:
+  // Appends the record: with its analysis, or (analysis null) as an error record with
+  // `error`, or as a skipped record. May throw NonFiniteNumber.
+  virtual void writeRecord(const CellRecord& record, const Analysis* analysis,
+                           std::string_view error, TextBuffer& out) const = 0;
+
+  // The results of a stored matrix that the levels setting shows.
+  size_t shownResults(const CellAnalysis& cell) const;
+  // The position of a stored matrix in the cell loop (1, 2, ...), as the console numbers it.
+  int loopPosition(const CellAnalysis& cell) const;
+  bool inLoop() const { return settings_.loop != CellLoop::none; }
+
+  OutputSettings settings_;
+};
+
+std::unique_ptr<RecordWriter> makeWriter(const OutputSettings& settings);
+
+}  // namespace durnix::batch
