@@ -25,6 +25,30 @@ bool fillBatch(Batch& batch, InputFiles& input, size_t size) {
   return batch.count > 0;
 }
 
+// Analyses and writes the records of one batch.
+void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings) {
+  for (size_t i = 0; i < batch.count; ++i) {
+    CellRecord& record = batch.records[i];
+    if (record.kind == RecordKind::fileError) {
+      batch.fileErrors.push_back(record.place + ": " + record.message);
+    }
+    if (record.kind != RecordKind::cell) {
+      writer.write(record, nullptr, batch.output, batch.tally);
+      continue;
+    }
+    Analysis analysis;
+    try {
+      analysis = analyse(record.input, settings);
+    } catch (const std::exception& error) {
+      record.kind = RecordKind::analysisError;
+      record.message = std::string("the analysis failed: ") + error.what();
+      writer.write(record, nullptr, batch.output, batch.tally);
+      continue;
+    }
+    writer.write(record, &analysis, batch.output, batch.tally);
+  }
+}
+
 // A queue of batches that a closed state wakes every waiter of.
 class BatchQueue {
  public:
@@ -195,29 +219,6 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
 }
 
 }  // namespace
-
-void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings) {
-  for (size_t i = 0; i < batch.count; ++i) {
-    CellRecord& record = batch.records[i];
-    if (record.kind == RecordKind::fileError) {
-      batch.fileErrors.push_back(record.place + ": " + record.message);
-    }
-    if (record.kind != RecordKind::cell) {
-      writer.write(record, nullptr, batch.output, batch.tally);
-      continue;
-    }
-    Analysis analysis;
-    try {
-      analysis = analyse(record.input, settings);
-    } catch (const std::exception& error) {
-      record.kind = RecordKind::analysisError;
-      record.message = std::string("the analysis failed: ") + error.what();
-      writer.write(record, nullptr, batch.output, batch.tally);
-      continue;
-    }
-    writer.write(record, &analysis, batch.output, batch.tally);
-  }
-}
 
 void runPipeline(InputFiles& input, const RecordWriter& writer, const PipelineSettings& settings,
                  const BatchSink& sink) {
