@@ -156,9 +156,10 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
 
 void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineSettings& settings,
                   const BatchSink& sink) {
-  // Two batches a worker keep every worker busy while the writer writes; no more are made,
-  // so the records in flight are bounded however long the input.
-  const size_t inFlight = 2 * static_cast<size_t>(settings.threads) + 2;
+  // The output waits for the oldest batch; a worker held up on it (by a slow cell, or by the
+  // scheduler on a busy machine) must not starve the others, so eight batches a worker may be
+  // in flight. No more are made: the records in flight are bounded however long the input.
+  const size_t inFlight = 8 * static_cast<size_t>(settings.threads) + 2;
   std::vector<std::unique_ptr<Batch>> storage;
   BatchQueue free, work;
   for (size_t k = 0; k < inFlight; ++k) {
