@@ -81,7 +81,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
     // An even count above 3 is cut to the next lower odd count: before the first result the
     // axis with the largest deviation goes, afterwards one perpendicular to exactly one other.
     while (state.axisCount > 3 && state.axisCount % 2 == 0) {
-      computeAxisAngles(state);
+      countPerpendicularPartners(state);
       if (state.resultReported == 1) {
         for (int j = state.axisCount; j >= 1; --j) {
           if (axisAt(state, j)[13] == 1) {
@@ -96,7 +96,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
     state.figureOfMerit = state.axisCount > 0 ? axisAt(state, state.axisCount)[7] : 0.0f;
     if (state.axisCount > 2) {
       // Most perpendicular partners first, ties in order of increasing row length.
-      computeAxisAngles(state);
+      countPerpendicularPartners(state);
       for (int j = 1; j <= state.axisCount; ++j) {
         TwoFoldAxis& axis = axisAt(state, j);
         axis[13] = stored(1000.0 * (6.0 - axis[13]) + axis[8]);

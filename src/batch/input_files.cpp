@@ -71,7 +71,6 @@ void InputFiles::fileFailed(CellRecord& record, const std::string& message, size
   record.place = fileName_;
   if (line > 0) setPlace(record, fileName_, line);
   record.message = message;
-  ++filesFailed_;
   reader_.reset();
   source_.reset();
 }
@@ -101,7 +100,6 @@ bool InputFiles::next(CellRecord& record) {
       fileFailed(record, error.what(), source_->lineNumber());
       return true;
     }
-    ++filesRead_;
     reader_.reset();
     source_.reset();
   }

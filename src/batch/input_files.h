@@ -26,8 +26,6 @@ class InputFiles {
   // record of kind fileError, and the next file is read. False after the last file.
   bool next(CellRecord& record);
 
-  size_t filesRead() const { return filesRead_; }      // files opened and read to the end
-  size_t filesFailed() const { return filesFailed_; }  // files that could not be read
   // The name of a file in places and messages ("<stdin>" for "-").
   static std::string displayName(const std::string& path);
 
@@ -43,7 +41,6 @@ class InputFiles {
   std::string fileName_;
   std::unique_ptr<LineSource> source_;
   std::unique_ptr<RecordReader> reader_;
-  size_t filesRead_ = 0, filesFailed_ = 0;
 };
 
 // The total size of the regular files among `paths`, for the progress line's time left; 0

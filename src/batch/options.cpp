@@ -17,9 +17,8 @@ constexpr const char* kDescription =
     "file or a SHELX .ins/.res file; its format follows the extension and the content.";
 
 // A validator from a check that returns an error message, empty when the value is right.
-CLI::Validator checked(std::function<std::string(const std::string&)> check,
-                       const std::string& description) {
-  return CLI::Validator(std::move(check), description);
+CLI::Validator checked(std::function<std::string(const std::string&)> check) {
+  return CLI::Validator(std::move(check), "");
 }
 
 std::optional<double> numberOf(const std::string& text) {
@@ -40,8 +39,7 @@ CLI::Validator degrees(double low, bool lowIncluded, double high) {
                  (high == 1 ? " degree)" : " degrees)");
         }
         return {};
-      },
-      "DEG");
+      });
 }
 
 // A whole number from `low` to `high`; `range` says which in the message.
@@ -54,8 +52,7 @@ CLI::Validator wholeNumber(int low, int high, const std::string& range) {
         }
         if (*value < low || *value > high) return text + " is out of range (" + range + ")";
         return {};
-      },
-      "N");
+      });
 }
 
 // The nine elements of the user matrix, by rows.
@@ -96,29 +93,35 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->check(checked(
           [](const std::string& text) -> std::string {
             return inputFormatOfName(text) ? "" : "unknown input format \"" + text + "\"";
-          },
-          "FORMAT"))
+          }))
+      ->type_name("FORMAT")
       ->capture_default_str();
   app.add_option("--format", format, "the output: text, jsonl or csv")
+      ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "jsonl", "csv"}))
       ->capture_default_str();
   app.add_option("--levels", levels,
                  "all: the whole descent to lower symmetry; first: the first result only")
+      ->type_name("LEVELS")
       ->check(CLI::IsMember({"all", "first"}))
       ->capture_default_str();
   app.add_option("--criterion", criterion,
                  "the 2-axis criterion: direct and reciprocal rows within DEG degrees (at most 5)")
+      ->type_name("DEG")
       ->check(degrees(0, false, 5))
       ->capture_default_str();
   app.add_option("--error", error,
                  "the experimental error: \"metrically\" within DEG degrees (at most 1)")
+      ->type_name("DEG")
       ->check(degrees(0, true, 1))
       ->capture_default_str();
   CLI::Option* superOption =
       app.add_option("--super", super, "super-cell search: stored matrices of determinant 2..N")
+          ->type_name("N")
           ->check(wholeNumber(2, 4, "2, 3 or 4"));
   CLI::Option* subOption =
       app.add_option("--sub", sub, "sub-cell search: stored matrices of determinant 1/2..1/N")
+          ->type_name("N")
           ->check(wholeNumber(2, 4, "2, 3 or 4"));
   superOption->excludes(subOption);
   app.add_option("--matrix", matrix,
@@ -126,9 +129,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->check(checked(
           [](const std::string& text) -> std::string {
             return matrixOf(text) ? "" : "\"" + text + "\" is not nine numbers m11,m12,...,m33";
-          },
-          "M11,...,M33"));
+          }))
+      ->type_name("M11,...,M33");
   app.add_option("--threads", options.threads, "analysing threads (default: every core)")
+      ->type_name("N")
       ->check(wholeNumber(1, 4096, "1 to 4096"));
   app.add_flag("--quiet", options.quiet, "no progress line on a terminal");
 

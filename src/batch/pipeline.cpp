@@ -25,6 +25,30 @@ bool fillBatch(Batch& batch, InputFiles& input, size_t size) {
   return batch.count > 0;
 }
 
+// Analyses and writes the records of one batch.
+void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings) {
+  for (size_t i = 0; i < batch.count; ++i) {
+    CellRecord& record = batch.records[i];
+    if (record.kind == RecordKind::fileError) {
+      batch.fileErrors.push_back(record.place + ": " + record.message);
+    }
+    if (record.kind != RecordKind::cell) {
+      writer.write(record, nullptr, batch.output, batch.tally);
+      continue;
+    }
+    Analysis analysis;
+    try {
+      analysis = analyse(record.input, settings);
+    } catch (const std::exception& error) {
+      record.kind = RecordKind::analysisError;
+      record.message = std::string("the analysis failed: ") + error.what();
+      writer.write(record, nullptr, batch.output, batch.tally);
+      continue;
+    }
+    writer.write(record, &analysis, batch.output, batch.tally);
+  }
+}
+
 // A queue of batches that a closed state wakes every waiter of.
 class BatchQueue {
  public:
@@ -132,9 +156,10 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
 
 void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineSettings& settings,
                   const BatchSink& sink) {
-  // Two batches a worker keep every worker busy while the writer writes; no more are made,
-  // so the records in flight are bounded however long the input.
-  const size_t inFlight = 2 * static_cast<size_t>(settings.threads) + 2;
+  // The output waits for the oldest batch; a worker held up on it (by a slow cell, or by the
+  // scheduler on a busy machine) must not starve the others, so eight batches a worker may be
+  // in flight. No more are made: the records in flight are bounded however long the input.
+  const size_t inFlight = 8 * static_cast<size_t>(settings.threads) + 2;
   std::vector<std::unique_ptr<Batch>> storage;
   BatchQueue free, work;
   for (size_t k = 0; k < inFlight; ++k) {
@@ -195,29 +220,6 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
 }
 
 }  // namespace
-
-void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings) {
-  for (size_t i = 0; i < batch.count; ++i) {
-    CellRecord& record = batch.records[i];
-    if (record.kind == RecordKind::fileError) {
-      batch.fileErrors.push_back(record.place + ": " + record.message);
-    }
-    if (record.kind != RecordKind::cell) {
-      writer.write(record, nullptr, batch.output, batch.tally);
-      continue;
-    }
-    Analysis analysis;
-    try {
-      analysis = analyse(record.input, settings);
-    } catch (const std::exception& error) {
-      record.kind = RecordKind::analysisError;
-      record.message = std::string("the analysis failed: ") + error.what();
-      writer.write(record, nullptr, batch.output, batch.tally);
-      continue;
-    }
-    writer.write(record, &analysis, batch.output, batch.tally);
-  }
-}
 
 void runPipeline(InputFiles& input, const RecordWriter& writer, const PipelineSettings& settings,
                  const BatchSink& sink) {

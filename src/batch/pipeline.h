@@ -38,7 +38,4 @@ using BatchSink = std::function<void(const Batch&)>;
 void runPipeline(InputFiles& input, const RecordWriter& writer, const PipelineSettings& settings,
                  const BatchSink& sink);
 
-// Analyses and writes the records of one batch.
-void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings);
-
 }  // namespace durnix::batch

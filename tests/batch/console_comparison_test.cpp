@@ -149,6 +149,15 @@ std::string testCells() {
   return cells;
 }
 
+// The answers to every question the console can ask while it shows the results of `batch`:
+// one for each result (CONTINUE after a pseudo-symmetric one) and each stored matrix (CONTINUE
+// SUPER/SUB LOOP), and no more, as every key beyond them redraws the menu.
+std::string answers(const std::vector<ResultGroup>& batch) {
+  size_t count = batch.size();
+  for (const ResultGroup& group : batch) count += group.size();
+  return std::string(count, 'Y');
+}
+
 // Each group of results the console shows is the start of the batch program's group for
 // the same stored matrix; the console stops early only at a result judged O.K. Returns the
 // number of results compared.
@@ -180,7 +189,7 @@ TEST(ConsoleComparison, TheFiftyTwoTestCellsGiveTheConsolesResults) {
     SCOPED_TRACE("test " + std::to_string(n));
     // A single test set: every CONTINUE answered yes, criteria 2 and 0.05.
     const std::vector<ResultGroup> console =
-        consoleResults("T" + std::to_string(n) + "\n" + std::string(60, 'Y'));
+        consoleResults("T" + std::to_string(n) + "\n" + answers(batch[static_cast<size_t>(n - 1)]));
     compared += expectSameResults(console, batch[static_cast<size_t>(n - 1)]);
   }
   EXPECT_GT(compared, static_cast<size_t>(kTestCount));
@@ -204,9 +213,10 @@ TEST(ConsoleComparison, SuperAndSubCellLoopsGiveTheConsolesResults) {
     size_t compared = 0;
     for (int n = 1; n <= kTestCount; ++n) {
       SCOPED_TRACE("test " + std::to_string(n));
+      const std::vector<ResultGroup>& expected = batch[static_cast<size_t>(n - 1)];
       const std::vector<ResultGroup> console = consoleResults(
-          c.consoleKeys + std::string("T") + std::to_string(n) + "\n" + std::string(2000, 'Y'));
-      compared += expectSameResults(console, batch[static_cast<size_t>(n - 1)]);
+          c.consoleKeys + std::string("T") + std::to_string(n) + "\n" + answers(expected));
+      compared += expectSameResults(console, expected);
     }
     EXPECT_GT(compared, 8u * kTestCount);
   }

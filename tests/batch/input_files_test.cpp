@@ -93,8 +93,6 @@ TEST(InputFiles, UnreadableFilesAreReportedAndTheNextFileIsRead) {
   EXPECT_EQ(records[2].message, "is a directory");
   EXPECT_EQ(records[3].kind, RecordKind::cell);
   EXPECT_EQ(records[3].id, "Cc test");
-  EXPECT_EQ(files.filesRead(), 2u);
-  EXPECT_EQ(files.filesFailed(), 2u);
 }
 
 TEST(InputFiles, EveryFormatByExtensionOrContent) {
@@ -110,8 +108,7 @@ TEST(InputFiles, EveryFormatByExtensionOrContent) {
       "glycine, alpha", "say \"urea\"", "corundum", fixture("cells.csv") + ":6", "two\nlines",
       "1LYZ_LIKE", "1AAA", "2BBB", "3CCC", "4DDD", "4DDD"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(files.filesRead(), 5u);
-  EXPECT_EQ(files.filesFailed(), 0u);
+  for (const CellRecord& r : records) EXPECT_NE(r.kind, RecordKind::fileError) << r.message;
 }
 
 TEST(InputFiles, ForcedFormatAndUnknownContent) {

@@ -118,7 +118,7 @@ TEST(AppendJsonString, EscapesAndRepairsTextsFromFiles) {
 }
 
 TEST(AppendJsonString, ValidTextReadsBackUnchanged) {
-  const std::string text = std::string("id \"x\" \\ \n\t\x01 \xC3\x85 \xF0\x9F\x94\xAC end", 27);
+  const std::string text = "id \"x\" \\ \n\t\x01 \xC3\x85 \xF0\x9F\x94\xAC end";
   TextBuffer out;
   appendJsonString(out, text);
   EXPECT_EQ(nlohmann::json::parse(out.str()).get<std::string>(), text);
