@@ -1,6 +1,7 @@
 // SHELX .ins and .res files: the cell of one structure from its CELL, ZERR, LATT and TITL
 // instructions.
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,13 @@ class ShelxReader final : public RecordReader {
         return record.fail("ZERR " + std::string(kParameterNames[k]) + ": " +
                            quotedForMessage(words_[k + 2]) + " is not an uncertainty");
       }
-      record.su[k] = stored(su->value);
+      // Held in single precision like every value read; beyond its range it is no number.
+      const float value = stored(su->value);
+      if (!std::isfinite(value)) {
+        return record.fail("ZERR " + std::string(kParameterNames[k]) + ": " +
+                           quotedForMessage(words_[k + 2]) + " is out of range");
+      }
+      record.su[k] = value;
     }
   }
 

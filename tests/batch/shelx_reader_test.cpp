@@ -58,6 +58,9 @@ TEST(ShelxReader, Errors) {
        "ZERR needs Z and the uncertainties of the six cell parameters, not 3 numbers"},
       {"CELL 0.7 5 6 7 90 90 90\nZERR 4 0.1 0.1 -0.1 0 0 0\n", "cells:1",
        "ZERR c: \"-0.1\" is not an uncertainty"},
+      // Found by the fuzzer: an uncertainty beyond single precision was kept as infinite.
+      {"CELL 0.7 5 6 7 90 90 90\nZERR 4 1e39 0.1 0.1 0 0 0\n", "cells:1",
+       "ZERR a: \"1e39\" is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
