@@ -1,7 +1,9 @@
 // Program entry: the command line, the choice of terminal, the exit status.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -29,6 +31,23 @@ void printUsage(std::ostream& out) {
          "  --version   show the version\n";
 }
 
+int reportFatal(const durnix::FatalError& error) {
+  std::cerr << "durnix: error " << error.number() << ": " << error.what() << "\n";
+  return durnix::kFatalExitStatus;
+}
+
+// Runs `write` on standard output; a failed write is a fatal output error.
+int printToStandardOutput(const auto& write) {
+  errno = 0;
+  write(std::cout);
+  std::cout.flush();
+  if (std::cout) return 0;
+  const int cause = errno;
+  std::string message = "cannot write to standard output";
+  if (cause != 0) message += std::string(": ") + std::strerror(cause);
+  return reportFatal(durnix::FatalError(durnix::ErrorNumber::deviceIo, message));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,13 +58,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 2) {
     commandLine = argv[1];
-    if (commandLine == "--help") {
-      printUsage(std::cout);
-      return 0;
-    }
+    if (commandLine == "--help") return printToStandardOutput(printUsage);
     if (commandLine == "--version") {
-      std::cout << "durnix " << DURNIX_VERSION << "\n";
-      return 0;
+      return printToStandardOutput(
+          [](std::ostream& out) { out << "durnix " << DURNIX_VERSION << "\n"; });
     }
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
@@ -53,11 +69,14 @@ int main(int argc, char** argv) {
     try {
       terminal = durnix::makeInteractiveTerminal();
     } catch (const durnix::FatalError& error) {
-      std::cerr << "durnix: error " << error.number() << ": " << error.what() << "\n";
-      return durnix::kFatalExitStatus;
+      return reportFatal(error);
     }
     return durnix::runProgram(commandLine, *terminal, ".", std::cerr);
   }
   durnix::ScriptedTerminal terminal(stdin, stdout);
-  return durnix::runProgram(commandLine, terminal, ".", std::cerr);
+  const int status = durnix::runProgram(commandLine, terminal, ".", std::cerr);
+  // The last screen is written as the program ends; a failure there is reported here, after
+  // any fatal error that ended the program.
+  if (terminal.finishError()) return reportFatal(*terminal.finishError());
+  return status;
 }

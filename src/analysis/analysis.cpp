@@ -81,7 +81,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
     // An even count above 3 is cut to the next lower odd count: before the first result the
     // axis with the largest deviation goes, afterwards one perpendicular to exactly one other.
     while (state.axisCount > 3 && state.axisCount % 2 == 0) {
-      computeAxisAngles(state);
+      countPerpendicularPartners(state);
       if (state.resultReported == 1) {
         for (int j = state.axisCount; j >= 1; --j) {
           if (axisAt(state, j)[13] == 1) {
@@ -96,7 +96,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
     state.figureOfMerit = state.axisCount > 0 ? axisAt(state, state.axisCount)[7] : 0.0f;
     if (state.axisCount > 2) {
       // Most perpendicular partners first, ties in order of increasing row length.
-      computeAxisAngles(state);
+      countPerpendicularPartners(state);
       for (int j = 1; j <= state.axisCount; ++j) {
         TwoFoldAxis& axis = axisAt(state, j);
         axis[13] = stored(1000.0 * (6.0 - axis[13]) + axis[8]);
@@ -165,6 +165,8 @@ std::string_view stopReason(Stop stop) {
       return "";
     case Stop::impossibleCell:
       return "impossible cell: the volume is imaginary";
+    case Stop::negativeVolume:
+      return "negative cell edge: the volume is negative";
     case Stop::reductionGuard:
       return "the reduction does not end (more than 2000 steps)";
     case Stop::arithmeticOverflow:
@@ -240,11 +242,12 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
     out.carry.axisUnitVectors = state->axisUnitVectors;
   };
   metricFromCell(*state);
-  state->workVolume = cellVolume(*state, state->workCell);
+  bool imaginary = false;
+  state->workVolume = cellVolume(*state, state->workCell, &imaginary);
   if (state->workVolume < 0) {
     out.inputCell = state->workCell;
     out.inputVolume = state->workVolume;
-    out.stop = Stop::impossibleCell;
+    out.stop = imaginary ? Stop::impossibleCell : Stop::negativeVolume;
     keepCarry();
     return out;
   }

@@ -79,6 +79,7 @@ struct CarryOver {
 enum class Stop : int16_t {
   none,
   impossibleCell,  // the input cell has no real volume
+  negativeVolume,  // a negative edge gives the input cell a negative volume
   reductionGuard,  // more than 2000 table-matrix applications: the reduction does not end
   arithmeticOverflow,  // the cell is too large for the reduction's parameters
   degenerateCell,  // no result: the reduced cell has a zero or non-finite edge, angle or volume
@@ -141,8 +142,9 @@ struct CellAnalysis {
   CarryOver carry;                   // after the whole descent
 };
 
-// Every stored matrix of the loop, in order. An impossible cell, the reduction guard or an
-// overflow ends the loop early and is its stop; a matrix without result does not.
+// Every stored matrix of the loop, in order. An impossible cell or negative volume, the
+// reduction guard or an overflow ends the loop early and is its stop; a matrix without
+// result does not.
 struct Analysis {
   std::vector<CellAnalysis> cells;
   Stop stop = Stop::none;

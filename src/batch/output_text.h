@@ -24,6 +24,8 @@ class TextBuffer {
   }
 
   void append(std::string_view text) {
+    // An empty text may have no characters at all (a null pointer): memcpy must not see it.
+    if (text.empty()) return;
     std::memcpy(room(text.size()), text.data(), text.size());
     size_ += text.size();
   }

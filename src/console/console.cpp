@@ -1,6 +1,7 @@
 // The console: the screen, the keyboard and the program's files behind one object.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -57,6 +58,7 @@ std::string Console::pollKey() {
 
 std::string Console::readLine(std::string_view prompt) {
   print(std::string(prompt) + "? ");
+  screen_.clearToRowEnd();
   std::optional<std::string> line = terminal_.waitLine(screen_);
   if (!line) throw ProgramEnd{0};
   screen_.lineBreak();
@@ -75,25 +77,27 @@ DataFileReader Console::openDataFile(const std::string& name) {
   const std::filesystem::path path = directory_ / name;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    throw FatalError(ErrorNumber::fileNotFound,
-                     "cannot open the data file " + name + ": " + std::strerror(errno));
+    throw FatalError(ErrorNumber::fileNotFound, "cannot open the data file " +
+                                                    visibleText(name) + ": " + std::strerror(errno));
   }
   // Read with the C library so that a failed read (a directory, a device error) shows in
   // ferror; a C++ stream would report it as an early end of the file.
-  // A data file holds one cell: only its beginning is read, so that an endless source
-  // (a device, a pipe that never ends) cannot exhaust the memory.
-  constexpr size_t kDataFileLimit = 1 << 20;
   std::string contents;
   char buffer[4096];
   size_t count = 0;
   while (contents.size() < kDataFileLimit &&
-         (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+         (count = std::fread(buffer, 1, std::min(sizeof buffer, kDataFileLimit - contents.size()),
+                             file)) > 0) {
     contents.append(buffer, count);
   }
+  // One byte more tells a file of exactly the limit from a longer one.
+  const bool truncated = contents.size() == kDataFileLimit && std::fgetc(file) != EOF;
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + name);
-  return DataFileReader(std::move(contents));
+  if (failed) {
+    throw FatalError(ErrorNumber::deviceIo, "cannot read the data file " + visibleText(name));
+  }
+  return DataFileReader(std::move(contents), truncated);
 }
 
 ListingFile& Console::createListing(const std::string& name) {

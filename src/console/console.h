@@ -62,13 +62,19 @@ class Console {
 
   // Waits for one key without echo. Ends the program when input has ended.
   std::string pollKey();
-  // Prints the prompt and "? ", reads one edited line with echo and moves to the next row.
+  // Prints the prompt and "? ", blanks the rest of the row (a prompt asked again in the same
+  // place would otherwise show what is left of the earlier answer), reads one edited line
+  // with echo and moves to the next row.
   std::string readLine(std::string_view prompt);
   double readNumber(std::string_view prompt);
   std::vector<double> readNumbers(std::string_view prompt, size_t count);
   std::string readText(std::string_view prompt);
 
-  // The contents of a named text file, ready to be read item by item.
+  // The contents of a named text file, ready to be read item by item. A data file holds one
+  // cell: only its first kDataFileLimit bytes (a megabyte) are read, so that an endless
+  // source (a device, a pipe that never ends) cannot exhaust the memory; the reader of a
+  // longer file is marked as truncated.
+  static constexpr size_t kDataFileLimit = 1 << 20;
   DataFileReader openDataFile(const std::string& name);
   // Creates (replacing) the named listing file; it stays open until the console goes.
   ListingFile& createListing(const std::string& name);

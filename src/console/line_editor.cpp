@@ -10,7 +10,7 @@ std::string extendedKey(KeyCode code) { return std::string{'\0', static_cast<cha
 LineEditor::LineEditor(int row, int column)
     : row_(row),
       column_(column),
-      capacity_(static_cast<size_t>(std::max(Screen::kColumns - column, 0))) {}
+      width_(static_cast<size_t>(std::max(Screen::kColumns + 1 - column, 1))) {}
 
 bool LineEditor::feed(std::string_view key) {
   if (done_) return true;
@@ -24,12 +24,18 @@ bool LineEditor::feed(std::string_view key) {
   } else if (key.size() == 1 && key[0] >= ' ' && key[0] <= '~') {
     insert(key[0]);
   }
+  scrollToCursor();
   return done_;
 }
 
-void LineEditor::insert(char c) {
-  if (text_.size() >= capacity_) return;
-  text_.insert(cursor_++, 1, c);
+void LineEditor::insert(char c) { text_.insert(cursor_++, 1, c); }
+
+void LineEditor::scrollToCursor() {
+  // The last window position that still shows the end of the text and the cell after it.
+  const size_t lastFirst = text_.size() + 1 > width_ ? text_.size() + 1 - width_ : 0;
+  first_ = std::min(first_, lastFirst);
+  if (cursor_ < first_) first_ = cursor_;
+  if (cursor_ >= first_ + width_) first_ = cursor_ + 1 - width_;
 }
 
 void LineEditor::editExtended(KeyCode code) {
@@ -55,13 +61,12 @@ void LineEditor::editExtended(KeyCode code) {
 }
 
 void LineEditor::draw(Screen& screen) {
-  std::string shown = text_;
-  if (drawnLength_ > shown.size()) shown.append(drawnLength_ - shown.size(), ' ');
-  drawnLength_ = text_.size();
-  // The text and its blanks end before column 80, so printing them never breaks the row.
-  screen.moveTo(row_, column_);
-  screen.printItem(shown);
-  screen.moveTo(row_, column_ + static_cast<int>(cursor_));
+  std::string shown = text_.substr(first_, width_);
+  const size_t length = shown.size();
+  if (drawnLength_ > length) shown.append(drawnLength_ - length, ' ');
+  drawnLength_ = length;
+  screen.putText(row_, column_, shown);
+  screen.moveTo(row_, column_ + static_cast<int>(cursor_ - first_));
 }
 
 }  // namespace durnix

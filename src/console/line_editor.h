@@ -50,12 +50,12 @@ inline constexpr std::string_view kBackspaceKey = "\b";
 // The byte that many terminals send for the Backspace key; edits as Backspace.
 inline constexpr std::string_view kRubOutKey = "\x7f";
 
-// Edits one line that starts at a given row and column of the screen. The line stays on that
-// row: it holds at most Screen::kColumns - column characters, so that the cursor after it is
-// still on the row (column 80 at most) and echoing it never breaks or scrolls the screen.
-// Printable characters are inserted at the editing position; Backspace, Delete, Left, Right,
-// Home and End edit as usual; ENTER ends the line and moves the editing position after the
-// text. Every other key is ignored.
+// Edits one line that starts at a given row and column of the screen. The line may be of any
+// length, and is read whole; it is shown on its row alone, in the window from its start
+// column to column 80, which scrolls along the line so that the editing position stays in
+// view (at most in column 80). Printable characters are inserted at the editing position;
+// Backspace, Delete, Left, Right, Home and End edit as usual; ENTER ends the line and moves
+// the editing position after the text. Every other key is ignored.
 class LineEditor {
  public:
   LineEditor(int row, int column);
@@ -67,23 +67,29 @@ class LineEditor {
   // The editing position: the number of characters before it, 0 to text().size().
   size_t cursor() const { return cursor_; }
   bool done() const { return done_; }
-  // The longest text that fits on the row from the start column.
-  size_t capacity() const { return capacity_; }
+  // The number of cells of the window, from the start column to column 80.
+  size_t width() const { return width_; }
+  // The position in the text of the first character shown in the window.
+  size_t firstShown() const { return first_; }
 
-  // Writes the text onto the screen from the start position in the screen's current colour,
-  // blanks the cells that a longer text drawn before left behind, and puts the screen cursor
-  // at the editing position (after the text once the line has ended).
+  // Writes the window onto the screen in the screen's current colour (the text from
+  // firstShown(), blanks where a longer text drawn before left characters) and puts the
+  // screen cursor at the editing position. Nothing outside the window changes: the row never
+  // breaks and the screen never scrolls.
   void draw(Screen& screen);
 
  private:
   void insert(char c);
   void editExtended(KeyCode code);
+  // Moves the window so that it shows the editing position and is as full as the text allows.
+  void scrollToCursor();
 
   int row_;
   int column_;
-  size_t capacity_;
+  size_t width_;
   std::string text_;
   size_t cursor_ = 0;
+  size_t first_ = 0;
   size_t drawnLength_ = 0;
   bool done_ = false;
 };

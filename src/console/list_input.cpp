@@ -104,30 +104,37 @@ void DataFileReader::skipSeparator() {
 }
 
 std::optional<double> DataFileReader::nextNumber() {
+  lastItemCut_ = false;
   if (!skipToItem()) return std::nullopt;
   const size_t start = position_;
   while (position_ < text_.size() && text_[position_] != ',' && !isBlank(text_[position_]) &&
          !isLineEnd(text_[position_])) {
     ++position_;
   }
+  endItem(position_);
   const double value = leadingNumber(std::string_view(text_).substr(start, position_ - start));
   skipSeparator();
   return value;
 }
 
 std::optional<std::string> DataFileReader::nextText() {
+  lastItemCut_ = false;
   if (!skipToItem()) return std::nullopt;
   std::string item;
   if (text_[position_] == '"') {
-    const size_t close = text_.find('"', position_ + 1);
+    // The closing quote, or the line end when it is missing: a quoted item never runs on
+    // into the next line.
+    const size_t close = text_.find_first_of("\"\r\n", position_ + 1);
     const size_t end = close == std::string::npos ? text_.size() : close;
     item = text_.substr(position_ + 1, end - position_ - 1);
-    position_ = close == std::string::npos ? text_.size() : close + 1;
+    endItem(end);
+    position_ = end < text_.size() && text_[end] == '"' ? end + 1 : end;
   } else {
     const size_t start = position_;
     while (position_ < text_.size() && text_[position_] != ',' && !isLineEnd(text_[position_])) {
       ++position_;
     }
+    endItem(position_);
     item = trimmedRight(text_.substr(start, position_ - start));
   }
   skipSeparator();

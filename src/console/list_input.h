@@ -27,20 +27,32 @@ std::vector<double> lineNumbers(std::string_view line, size_t count);
 std::string lineText(std::string_view line);
 
 // Reads the command-line data file item by item: a numeric item ends at a comma, a blank or a
-// line end; a text item ends at a comma or a line end, or is enclosed in double quotes.
+// line end; a text item ends at a comma or a line end, or is enclosed in double quotes (a
+// quoted item whose closing quote is missing ends at the line end).
 class DataFileReader {
  public:
-  explicit DataFileReader(std::string contents) : text_(std::move(contents)) {}
-  // Empty when the file ends before the item starts.
+  // `truncated`: the contents are only the first part of a longer file.
+  explicit DataFileReader(std::string contents, bool truncated = false)
+      : text_(std::move(contents)), truncated_(truncated) {}
+  // Empty when the contents end before the item starts.
   std::optional<double> nextNumber();
   std::optional<std::string> nextText();
+
+  bool truncated() const { return truncated_; }
+  // True when the last item read runs up to the end of truncated contents, with nothing to
+  // end it: the file may go on with more of the same item.
+  bool lastItemCut() const { return lastItemCut_; }
 
  private:
   bool skipToItem();
   void skipSeparator();
+  // Records whether the item that ends at `end` has been cut.
+  void endItem(size_t end) { lastItemCut_ = truncated_ && end >= text_.size(); }
 
   std::string text_;
+  bool truncated_;
   size_t position_ = 0;
+  bool lastItemCut_ = false;
 };
 
 }  // namespace durnix

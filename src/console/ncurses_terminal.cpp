@@ -1,16 +1,23 @@
 // The interactive terminal: the 80 x 25 colour screen and the keyboard of a real terminal.
 #include "console/ncurses_terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "console/line_editor.h"
 #include "console/program_exit.h"
+#include "console/terminal_type.h"
 
 // Functions instead of macros: the macros (clear, move, refresh, ...) would rewrite member
 // calls of the same names.
@@ -99,6 +106,81 @@ class FatalSignalGuard {
   std::array<struct sigaction, kFatalSignals.size()> previous_{};
 };
 
+// The pipe through which the window-size handler reports a change, so that a wait for a key
+// wakes up however the change and the wait fall in time. (Curses notices a change only while
+// it is blocked reading; one that comes while it draws would go unnoticed until the next
+// key, and the keys of a window it takes for too small are ignored.) Process-wide for the
+// same reason as the fatal-signal state.
+struct WindowSizePipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+};
+WindowSizePipe windowSizePipe;
+
+// Only async-signal-safe calls: write, and errno kept for the interrupted code.
+void noteWindowSizeChange(int) {
+  const int savedErrno = errno;
+  if (windowSizePipe.writeEnd >= 0) {
+    const ssize_t written = write(windowSizePipe.writeEnd, "w", 1);  // a full pipe: noted
+    static_cast<void>(written);
+  }
+  errno = savedErrno;
+}
+
+// Follows the window size for as long as it lives: installs the SIGWINCH handler before
+// curses starts (curses then leaves the signal to it) and restores the previous one.
+class WindowSizeWatch {
+ public:
+  WindowSizeWatch() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+      throw FatalError(ErrorNumber::deviceIo,
+                       std::string("cannot take over the terminal: ") + std::strerror(errno));
+    }
+    windowSizePipe = WindowSizePipe{ends[0], ends[1]};
+    struct sigaction action {};
+    action.sa_handler = noteWindowSizeChange;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, &previous_);
+  }
+  ~WindowSizeWatch() {
+    sigaction(SIGWINCH, &previous_, nullptr);
+    close(windowSizePipe.readEnd);
+    close(windowSizePipe.writeEnd);
+    windowSizePipe = WindowSizePipe{};
+  }
+  WindowSizeWatch(const WindowSizeWatch&) = delete;
+  WindowSizeWatch& operator=(const WindowSizeWatch&) = delete;
+
+  // True when the window size has changed since the last call.
+  static bool takeChange() {
+    bool changed = false;
+    char buffer[64];
+    while (read(windowSizePipe.readEnd, buffer, sizeof buffer) > 0) changed = true;
+    return changed;
+  }
+  static int readEnd() { return windowSizePipe.readEnd; }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// What ended a wait for input.
+enum class Ready { input, windowSize, timeout, interrupted };
+
+// Waits for a byte of input (or its end) or a change of the window size; `timeoutMs` < 0
+// waits without a limit.
+Ready waitForInput(int timeoutMs) {
+  std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0},
+                                   pollfd{WindowSizeWatch::readEnd(), POLLIN, 0}};
+  const int ready = poll(watched.data(), watched.size(), timeoutMs);
+  if (ready == 0) return Ready::timeout;
+  if (ready < 0) return Ready::interrupted;  // a stop and continue (Ctrl-Z), a signal
+  if (watched[1].revents != 0) return Ready::windowSize;
+  return Ready::input;  // a byte, the end of the input or an error: the next read tells
+}
+
 // The screen colours 0..7 in the terminal's colour numbers.
 constexpr std::array<short, 8> kBaseColours = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
@@ -106,10 +188,12 @@ constexpr std::array<short, 8> kBaseColours = {COLOR_BLACK,  COLOR_BLUE, COLOR_G
 
 }  // namespace
 
-// The terminal taken over: the fatal-signal handlers, the curses screen and its colours.
+// The terminal taken over: the fatal-signal handlers, the window-size watch, the curses
+// screen and its colours.
 class NcursesTerminal::Session {
  public:
   Session() {
+    checkTerminalType();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
       throw FatalError(ErrorNumber::deviceIo, "cannot take over the terminal (is TERM set?)");
@@ -119,9 +203,11 @@ class NcursesTerminal::Session {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    typeahead(-1);  // a typed key must not hold back the progress display
-    set_escdelay(25);
+    // No key translation by curses: it knows only the forms the terminal description names,
+    // and would type the bytes of any other form as text. Every byte goes to the KeyDecoder.
+    keypad(stdscr, FALSE);
+    typeahead(-1);          // a typed key must not hold back the progress display
+    nodelay(stdscr, TRUE);  // reads take what has come; waits are waitForInput's
     setUpColours();
   }
   ~Session() {
@@ -130,6 +216,17 @@ class NcursesTerminal::Session {
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // Takes a change of the window size into curses; true when there was one.
+  static bool followWindowSize() {
+    if (!WindowSizeWatch::takeChange()) return false;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);  // what the terminal shows after the change is not known
+    return true;
+  }
 
   // The display attribute of a screen colour (0..31).
   chtype attribute(int colour) const { return attributes_[static_cast<size_t>(colour & 31)]; }
@@ -157,41 +254,16 @@ class NcursesTerminal::Session {
   }
 
   FatalSignalGuard signals_;
+  WindowSizeWatch windowSize_;
   SCREEN* screen_ = nullptr;
   std::array<chtype, 32> attributes_{};
 };
 
 namespace {
 
-// Curses' codes of the function and cursor keys and the codes of their key texts.
-struct ExtendedKey {
-  int curses;
-  KeyCode code;
-};
-constexpr ExtendedKey kExtendedKeys[] = {
-    {KEY_F(11), KeyCode::f11},   {KEY_F(12), KeyCode::f12},      {KEY_HOME, KeyCode::home},
-    {KEY_A1, KeyCode::home},     {KEY_UP, KeyCode::up},          {KEY_PPAGE, KeyCode::pageUp},
-    {KEY_A3, KeyCode::pageUp},   {KEY_LEFT, KeyCode::left},      {KEY_B2, KeyCode::centre},
-    {KEY_RIGHT, KeyCode::right}, {KEY_END, KeyCode::end},        {KEY_C1, KeyCode::end},
-    {KEY_DOWN, KeyCode::down},   {KEY_NPAGE, KeyCode::pageDown}, {KEY_C3, KeyCode::pageDown},
-    {KEY_IC, KeyCode::insert},   {KEY_DC, KeyCode::del},         {KEY_BTAB, KeyCode::shiftTab},
-};
-
-// The key text of one key read by curses; empty for events that are not keys.
-std::optional<std::string> keyText(int key) {
-  if (key == '\n' || key == '\r' || key == KEY_ENTER) return std::string(kEnterKey);
-  if (key == KEY_BACKSPACE || key == 8 || key == 127) return std::string(kBackspaceKey);
-  if (key == 0) return extendedKey(KeyCode::ctrlAt);
-  if (key > 0 && key < 256) return std::string(1, static_cast<char>(key));
-  if (key >= KEY_F(1) && key <= KEY_F(10)) {
-    return extendedKey(static_cast<KeyCode>(static_cast<int>(KeyCode::f1) + key - KEY_F(1)));
-  }
-  for (const ExtendedKey& extended : kExtendedKeys) {
-    if (extended.curses == key) return extendedKey(extended.code);
-  }
-  if (key == KEY_MOUSE) return std::nullopt;
-  return extendedKey(KeyCode::otherSpecial);
-}
+// How long the rest of a key's sequence may take to follow its ESC; a terminal sends it at
+// once, a person typing Escape and another key takes much longer.
+constexpr int kSequenceWaitMs = 50;
 
 bool windowTooSmall() { return LINES < Screen::kRows || COLS < Screen::kColumns; }
 
@@ -210,8 +282,6 @@ void drawTooSmallNotice() {
   refresh();
 }
 
-char shownCharacter(char c) { return c >= ' ' && c <= '~' ? c : '?'; }
-
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() : session_(std::make_unique<Session>()) {}
@@ -228,7 +298,9 @@ void NcursesTerminal::draw(const Screen& screen) {
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const ScreenCell& cell = screen.cell(row, column);
-      const chtype character = static_cast<unsigned char>(shownCharacter(cell.character));
+      // Cells hold printable characters only; mapping them again keeps a control byte out
+      // of the terminal even should a cell be filled some other way.
+      const chtype character = static_cast<unsigned char>(visibleCharacter(cell.character));
       // The bottom right cell reports an error because the cursor cannot move past it; the
       // character is stored all the same.
       mvaddch(row - 1, column - 1, character | session_->attribute(cell.colour));
@@ -239,19 +311,42 @@ void NcursesTerminal::draw(const Screen& screen) {
 }
 
 std::optional<std::string> NcursesTerminal::readKey(const Screen& screen) {
+  bool readable = false;  // the last wait found something to read
   for (;;) {
-    errno = 0;
-    const int key = getch();
-    if (key == ERR) {
-      if (errno == EINTR) continue;  // a stop and continue (Ctrl-Z) interrupts the wait
-      return std::nullopt;
+    if (!keys_.empty()) {
+      std::string key = std::move(keys_.front());
+      keys_.pop_front();
+      if (windowTooSmall()) continue;  // the user cannot see what the key would answer
+      return key;
     }
-    if (key == KEY_RESIZE) {
+    if (Session::followWindowSize()) {
       draw(screen);
       continue;
     }
-    if (windowTooSmall()) continue;  // the user cannot see what the key would answer
-    if (std::optional<std::string> text = keyText(key)) return text;
+    std::vector<std::string> decoded;
+    errno = 0;
+    const int byte = getch();
+    if (byte == ERR) {
+      if (errno == EINTR) continue;
+      if (readable) return std::nullopt;  // something to read, yet no byte: the input ended
+      switch (waitForInput(decoder_.pending() ? kSequenceWaitMs : -1)) {
+        case Ready::input:
+          readable = true;
+          break;
+        case Ready::timeout:
+          decoder_.pause(decoded);  // nothing has followed the ESC in time
+          break;
+        case Ready::windowSize:
+        case Ready::interrupted:
+          break;
+      }
+    } else if (byte == KEY_RESIZE) {
+      draw(screen);
+    } else if (byte >= 0 && byte <= 0xff) {
+      readable = false;
+      decoder_.feed(static_cast<unsigned char>(byte), decoded);
+    }
+    keys_.insert(keys_.end(), decoded.begin(), decoded.end());
   }
 }
 
@@ -262,20 +357,23 @@ std::optional<std::string> NcursesTerminal::waitKey(const Screen& screen) {
 }
 
 std::optional<std::string> NcursesTerminal::waitLine(Screen& screen) {
-  // A line needs at least one free column on its row; a cursor in column 80 starts the line
-  // on the next row.
-  if (screen.column() == Screen::kColumns) screen.lineBreak();
-  LineEditor editor(screen.row(), screen.column());
+  // The line is edited on a copy of the screen and echoed onto the screen once it has ended,
+  // as the scripted terminal echoes it: the same keys read the same line and leave the same
+  // screen in both terminals.
+  Screen editing = screen;
+  // The window of the line needs more than column 80; a cursor there edits on the next row.
+  if (editing.column() == Screen::kColumns) editing.lineBreak();
+  LineEditor editor(editing.row(), editing.column());
   curs_set(1);
   for (;;) {
-    editor.draw(screen);
-    draw(screen);
-    std::optional<std::string> key = readKey(screen);
+    editor.draw(editing);
+    draw(editing);
+    std::optional<std::string> key = readKey(editing);
     if (!key) return std::nullopt;
     if (editor.feed(*key)) break;
   }
-  editor.draw(screen);
   curs_set(0);
+  screen.printItem(editor.text());
   return editor.text();
 }
 
@@ -286,8 +384,20 @@ void NcursesTerminal::showProgress(const Screen& screen) {
   draw(screen);
 }
 
-void NcursesTerminal::finish(const Screen&) {
+void NcursesTerminal::finish(const Screen& screen) {
   if (isendwin() == FALSE) endwin();
+  // Leaving the screen brings back what the terminal showed before the program, and with
+  // it the end screens would vanish unread: the last screen's rows, from the first to the
+  // last that is not blank, are written there once more as plain text.
+  int first = 1;
+  int last = Screen::kRows;
+  while (first <= last && screen.trimmedRow(first).empty()) ++first;
+  while (last >= first && screen.trimmedRow(last).empty()) --last;
+  for (int row = first; row <= last; ++row) {
+    const std::string text = screen.trimmedRow(row) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  std::fflush(stdout);
 }
 
 std::unique_ptr<Terminal> makeInteractiveTerminal() { return std::make_unique<NcursesTerminal>(); }

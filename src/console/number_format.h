@@ -14,9 +14,9 @@ namespace durnix {
 std::string plainForm(double value);
 
 // Applies a picture such as " ###.###" or "## " to one value: literals before and after the
-// field are kept, the value is rounded half away from zero on the decimal digits of its
-// single-precision form and right-aligned; a value that does not fit is shown as "%" and its
-// plain form without the leading blank.
+// field are kept, the value is rounded to the field's decimals half away from zero on the
+// exact decimal expansion of its single-precision form and right-aligned; a value that does
+// not fit is shown as "%" and its plain form without the leading blank.
 std::string formatPicture(std::string_view picture, double value);
 
 }  // namespace durnix

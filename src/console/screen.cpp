@@ -1,7 +1,15 @@
 // The 80 x 25 text screen as a value: cells of (character, colour), a cursor and a colour.
 #include "console/screen.h"
 
+#include <algorithm>
+
 namespace durnix {
+
+std::string visibleText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) c = visibleCharacter(c);
+  return shown;
+}
 
 void Screen::clear() {
   for (auto& line : cells_) line.fill(ScreenCell{' ', colour_});
@@ -33,8 +41,22 @@ void Screen::lineBreak() {
   column_ = 1;
 }
 
+void Screen::clearToRowEnd() {
+  auto& line = cells_[static_cast<size_t>(row_ - 1)];
+  std::fill(line.begin() + column_ - 1, line.end(), ScreenCell{' ', colour_});
+}
+
+void Screen::putText(int row, int column, std::string_view text) {
+  if (row < 1 || row > kRows || column < 1) return;
+  auto& line = cells_[static_cast<size_t>(row - 1)];
+  for (size_t k = 0; k < text.size() && column + static_cast<int>(k) <= kColumns; ++k) {
+    line[static_cast<size_t>(column - 1) + k] = ScreenCell{visibleCharacter(text[k]), colour_};
+  }
+}
+
 void Screen::putCharacter(char c) {
-  cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] = ScreenCell{c, colour_};
+  cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] =
+      ScreenCell{visibleCharacter(c), colour_};
   if (column_ == kColumns) {
     lineBreak();
   } else {

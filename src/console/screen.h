@@ -8,6 +8,16 @@
 
 namespace durnix {
 
+// The character a cell shows for one byte: the byte itself when it is a printable ASCII
+// character (blank to tilde), else the stand-in '?'. Every terminal shows cells as they are,
+// so nothing printed or typed can reach a terminal as a control byte or as a part of a
+// multi-byte character.
+constexpr char kStandIn = '?';
+constexpr char visibleCharacter(char c) { return c >= ' ' && c <= '~' ? c : kStandIn; }
+// A text with every byte shown as its visibleCharacter, for messages that quote an outside
+// text (a file name, an environment variable).
+std::string visibleText(std::string_view text);
+
 struct ScreenCell {
   char character = ' ';
   uint8_t colour = 7;  // 0..15, plus 16 for blinking
@@ -28,11 +38,19 @@ class Screen {
   void moveTo(int row, int column);
   void setColour(int colour) { colour_ = static_cast<uint8_t>(colour & 31); }
 
-  // Prints one item (a text or a formatted number). An item that would run past column 80
-  // first moves to the next row; an item longer than a row is broken at the right edge.
+  // Prints one item (a text or a formatted number), one cell per byte, each shown as its
+  // visibleCharacter. An item that would run past column 80 first moves to the next row; an
+  // item longer than a row is broken at the right edge.
   void printItem(std::string_view item);
   // Moves to column 1 of the next row; on row 24 or 25 scrolls rows 1 to 24 instead.
   void lineBreak();
+  // Blanks the cursor's row from the cursor to column 80 in the current colour; the cursor
+  // stays.
+  void clearToRowEnd();
+  // Writes `text` from a row and column in the current colour, each byte as its
+  // visibleCharacter, up to column 80 at most (the rest is left out); the cursor stays, and
+  // nothing breaks or scrolls.
+  void putText(int row, int column, std::string_view text);
   // The comma between printed items: blanks up to the next print zone (columns 1, 15, 29,
   // 43, 57), a whole zone when already at a zone start, a line break when the next zone
   // would start at column 71 or later.

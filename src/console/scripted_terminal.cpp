@@ -1,12 +1,32 @@
 // The scripted terminal: keys and lines from a byte stream, screens written as text.
 #include "console/scripted_terminal.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace durnix {
 
 void ScriptedTerminal::writeScreen(const Screen& screen) {
   const std::string text = screen.text() + "\f\n";
-  std::fwrite(text.data(), 1, text.size(), output_);
-  std::fflush(output_);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), output_) == text.size() &&
+      std::fflush(output_) == 0) {
+    return;
+  }
+  const int cause = errno;
+  failed_ = true;
+  std::string message = "cannot write the screen to standard output";
+  if (cause != 0) message += std::string(": ") + std::strerror(cause);
+  throw FatalError(ErrorNumber::deviceIo, message);
+}
+
+void ScriptedTerminal::finish(const Screen& screen) {
+  if (failed_) return;
+  try {
+    writeScreen(screen);
+  } catch (const FatalError& error) {
+    finishError_ = error;
+  }
 }
 
 std::optional<std::string> ScriptedTerminal::waitKey(const Screen& screen) {

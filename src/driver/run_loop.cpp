@@ -134,7 +134,6 @@ void judgeTestResult(ProgramState& state) {
 bool showResult(ProgramState& state, Console& console, const ClassificationResult& result) {
   if (result.volume < 0) showImpossibleCell(console);
   state.workCell = result.cell;
-  state.workVolume = result.volume;
   state.conventionalVolume = result.volume;
   state.cellTransform = result.transform;
   state.transformInverse = result.inverse;
@@ -244,8 +243,10 @@ bool runCell(ProgramState& state, Console& console) {
                           state.userMatrix};
     const CarryOver carry{state.latticeRows, state.axisMatrix(), state.axisUnitVectors};
     const CellAnalysis analysis = analyseStoredMatrix(input, settings, state.loopIndex, carry);
-    if (analysis.stop == Stop::impossibleCell) {
-      showImpossibleCell(console);
+    // A cell of no real volume says so; a negative volume (from a negative edge) goes
+    // straight to the question.
+    if (analysis.stop == Stop::impossibleCell || analysis.stop == Stop::negativeVolume) {
+      if (analysis.stop == Stop::impossibleCell) showImpossibleCell(console);
       console.moveTo(24, 40);
       console.setColour(4);
       console.print("Type any character to continue:");

@@ -15,17 +15,24 @@ void readDataFile(ProgramState& state, Console& console, const std::string& name
   float CellParameters::*const fields[] = {&CellParameters::a,     &CellParameters::b,
                                            &CellParameters::c,     &CellParameters::alpha,
                                            &CellParameters::beta,  &CellParameters::gamma};
+  // Only the first megabyte of a longer file is read: a field missing there, or running up
+  // to the cut (the file may go on with more of it), leaves no complete cell. The name is
+  // quoted with the screen's stand-ins: the message goes to a terminal.
   auto ended = [&] {
-    return FatalError(ErrorNumber::inputPastEnd,
-                      "the data file " + name + " ends before its seventh field");
+    const std::string shown = visibleText(name);
+    return FatalError(
+        ErrorNumber::inputPastEnd,
+        reader.truncated()
+            ? "the first megabyte of the data file " + shown + " holds no complete cell"
+            : "the data file " + shown + " ends before its seventh field");
   };
   for (float CellParameters::*field : fields) {
     const std::optional<double> value = reader.nextNumber();
-    if (!value) throw ended();
+    if (!value || reader.lastItemCut()) throw ended();
     state.inputCell.*field = stored(*value);
   }
   const std::optional<std::string> symbol = reader.nextText();
-  if (!symbol) throw ended();
+  if (!symbol || reader.lastItemCut()) throw ended();
   state.latticeText = *symbol;
 }
 

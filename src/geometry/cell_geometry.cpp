@@ -6,20 +6,22 @@
 namespace durnix {
 
 float cellVolume(const AnalysisState& state, double a, double b, double c, double alpha,
-                 double beta, double gamma) {
+                 double beta, double gamma, bool* imaginary) {
   const double d2r = state.degToRad;
   const float cosAlpha = stored(std::cos(alpha * d2r));
   const float cosBeta = stored(std::cos(beta * d2r));
   const float cosGamma = stored(std::cos(gamma * d2r));
   const double ca = cosAlpha, cb = cosBeta, cg = cosGamma;
   const float d = stored(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+  if (imaginary != nullptr) *imaginary = d < 1e-7f;
   if (d < 1e-7f) return -1.0f;
   // The 1e-7 under the root is added for every cell, so a cube of edge 10 gives 1000.00006.
   return stored(a * b * c * std::sqrt(static_cast<double>(d) + 1e-7));
 }
 
-float cellVolume(const AnalysisState& state, const CellParameters& cell) {
-  return cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
+float cellVolume(const AnalysisState& state, const CellParameters& cell, bool* imaginary) {
+  return cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma,
+                    imaginary);
 }
 
 void metricFromCell(AnalysisState& state) {

@@ -6,11 +6,12 @@
 namespace durnix {
 
 // The cell volume a.b.c.sqrt(D + 1e-7) in cubic Angstrom, or -1 for an impossible cell
-// (D < 1e-7).
+// (D < 1e-7), when `imaginary` (if given) is set. Negative edges give a negative volume.
 float cellVolume(const AnalysisState& state, double a, double b, double c, double alpha,
-                 double beta, double gamma);
+                 double beta, double gamma, bool* imaginary = nullptr);
 // The same for a cell record.
-float cellVolume(const AnalysisState& state, const CellParameters& cell);
+float cellVolume(const AnalysisState& state, const CellParameters& cell,
+                 bool* imaginary = nullptr);
 
 // metric := metric of workCell, and a copy into inputMetric.
 void metricFromCell(AnalysisState& state);

@@ -13,6 +13,7 @@ ReportLine& ReportLine::plain(int colour, double value) { return text(colour, pl
 
 std::string ReportLine::joined() const {
   std::string all;
+  all.reserve(96);
   for (const Piece& piece : pieces_) all += piece.text;
   return all;
 }
@@ -25,7 +26,7 @@ void show(Console& console, const ReportLine& line) {
 }
 
 void write(ListingFile& listing, const ReportLine& line) {
-  for (const Piece& piece : line.pieces()) listing.write(piece.text);
+  listing.write(line.joined());
   listing.endLine();
 }
 

@@ -17,6 +17,7 @@ struct Piece {
 
 class ReportLine {
  public:
+  ReportLine() { pieces_.reserve(24); }
   ReportLine& text(int colour, std::string_view item) {
     pieces_.push_back(Piece{colour, std::string(item)});
     return *this;

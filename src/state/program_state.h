@@ -1,4 +1,5 @@
-// The one record of program state, made by main and passed by reference to every procedure.
+// The console program's record: the cell and settings of the next run, the modes, the test
+// run, and the result on show, which the reports read. The analysis works on its own record.
 #pragma once
 
 #include <array>
@@ -13,7 +14,7 @@ namespace durnix {
 struct ProgramState {
   // Cells.
   CellParameters workCell, inputCell, reducedCell;
-  float workVolume = 0, inputVolume = 0, reducedVolume = 0;
+  float inputVolume = 0, reducedVolume = 0;
 
   // Centring.
   int16_t latticeIndex = 0;  // 1 P, 2 I, 3 R, 4 F, 5 A, 6 B, 7 C, 8 X
@@ -23,7 +24,6 @@ struct ProgramState {
   // Criteria (degrees).
   float axisCriterion = 0, experimentalError = 0;
   float activeCriterion = 0, activeError = 0;
-  float criterionTan2 = 0;
   float degToRad = 0;
 
   // Modes.
@@ -45,19 +45,11 @@ struct ProgramState {
   std::string expectedSystemLetter, expectedLatticeLetter;
   int16_t expectedLatticeIndex = 0;
 
-  // Matrices.
-  TransformMatrix userMatrix, cellTransform, savedTransform, transformInverse;
+  // Matrices: the user matrix, and the transformation of the result shown and its inverse.
+  TransformMatrix userMatrix, cellTransform, transformInverse;
 
-  // Geometry.
-  MetricTensor metric, inputMetric, reciprocalMetric;
-  Matrix3 orthoMatrix;  // columns: Cartesian components of a, b, c
-  Matrix3 fracMatrix;   // F = O^-1, lower triangular; only its six non-zero elements are used
-  std::array<float, 3> rowCartesian{};
-
-  // Reduction.
-  int16_t reductionStepCount = 0;
-
-  // Tables (working copies; some entries change at run time).
+  // Tables (copies of the core's; the row order and the axis slot 128 carry over from one
+  // analysis to the next).
   CellMatrixTable cellMatrixTable{};
   LatticeRowList latticeRows{};
   LatticeLetters latticeLetters{};
@@ -65,17 +57,15 @@ struct ProgramState {
   // Axes.
   AxisList axisList{};
   int16_t axisCount = 0, axesFound = 0;
-  std::array<std::array<float, 10>, 38> rowGeometry{};  // rows 1..37, values 1..9
-  std::array<float, 38> rowLength{};                    // rows 1..37
-  float maxAxisAngle = 0, minAxisAngle = 0;
-  Matrix3 axisUnitVectors;
+  std::array<float, 38> rowLength{};  // rows 1..37 of the reduced cell shown
+  Matrix3 axisUnitVectors;            // carried over to the next analysis with axisMatrix()
 
   // Result.
   std::string systemName, systemLetter, symmetryVerdict, testVerdict;
   float conventionalVolume = 0, figureOfMerit = 0;
-  int16_t resultReported = 0, dropStep = 0;
+  int16_t resultReported = 0;
 
-  // The conventional axes of a classification pass live in the work slot of the table.
+  // The conventional axes of the last classification pass shown live in slot 128.
   TransformMatrix& axisMatrix() { return cellMatrixTable[128]; }
   const TransformMatrix& axisMatrix() const { return cellMatrixTable[128]; }
 };

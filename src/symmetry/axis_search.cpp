@@ -117,10 +117,12 @@ void searchTwoFoldAxes(AnalysisState& state) {
     ownPairs = std::make_unique<RowPairs>(pairsOf(state.latticeRows));
   }
   const RowPairs& pairs = ownPairs ? *ownPairs : kTablePairs;
-  // The direct rows' quadratic terms, read once for all pairs.
+  // The direct rows' quadratic terms, read once for all pairs, and their squared lengths.
   std::array<std::array<double, 7>, kRowCount + 1> term;
+  std::array<double, kRowCount + 1> directLength2;
   for (size_t q = 1; q <= kRowCount; ++q) {
     for (size_t t = 1; t <= 6; ++t) term[q][t] = state.rowGeometry[q][t];
+    directLength2[q] = term[q][1] + term[q][2] + term[q][3];
   }
   const double limit = state.criterionTan2;
   for (size_t p = 1; p <= kRowCount; ++p) {
@@ -137,9 +139,21 @@ void searchTwoFoldAxes(AnalysisState& state) {
     const double qd = -2.0 * rx * ry;
     const double qe = -2.0 * rx * rz;
     const double qf = -2.0 * ry * rz;
+    // A quick rejection first: by Lagrange's identity |t x r|^2 = |t|^2 |r|^2 - (t . r)^2,
+    // and t . r = N, so the pair is within the criterion when |t|^2 |r|^2 <= N^2 (1 + tan^2).
+    // The values in hand (single-precision row products, a frame and its inverse held in
+    // single precision, rows of a reduced cell) keep the identity within about 1e-6 of
+    // |t|^2 |r|^2 of the quadratic form below; a pair whose |t|^2 exceeds the bound by the
+    // factor 1 / (1 - 1e-3) cannot pass the form. A NaN or infinite bound rejects nothing:
+    // such pairs go on to the form.
+    const double reciprocalLength2 = rx * rx + ry * ry + rz * rz;
+    const std::array<double, 3> longest = {
+        0, (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2,
+        4.0 * (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2};
     for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
       const size_t q = pairs.direct[m];
       const int n = pairs.product[m];
+      if (directLength2[q] > longest[static_cast<size_t>(n)]) continue;
       const auto& g = term[q];
       // Q / N^2 = tan^2 of the angle between t and r, since t . r = N.
       double tan2 = qa * g[1] + qb * g[2] + qc * g[3] + qd * g[4] + qe * g[5] + qf * g[6];

@@ -305,11 +305,14 @@ TEST(Analyse, ImpossibleCellIsReportedAsAValue) {
     const char* name;
     CellParameters cell;
     CellLoop loop;
+    Stop stop;
   } cases[] = {
-      {"all angles 120", cellOf(10, 10, 10, 120, 120, 120), CellLoop::none},
-      {"flat cell 60/30/90", cellOf(10, 10, 10, 60, 30, 90), CellLoop::none},
-      {"alpha 0.01, in a super-cell loop", cellOf(10, 10, 10, 0.01, 90, 90), CellLoop::super},
-      {"negative edge", cellOf(-10, 10, 10, 90, 90, 90), CellLoop::none},
+      {"all angles 120", cellOf(10, 10, 10, 120, 120, 120), CellLoop::none, Stop::impossibleCell},
+      {"flat cell 60/30/90", cellOf(10, 10, 10, 60, 30, 90), CellLoop::none, Stop::impossibleCell},
+      {"alpha 0.01, in a super-cell loop", cellOf(10, 10, 10, 0.01, 90, 90), CellLoop::super,
+       Stop::impossibleCell},
+      // A real cell with a negative edge: its volume is negative, not imaginary.
+      {"negative edge", cellOf(-10, 10, 10, 90, 90, 90), CellLoop::none, Stop::negativeVolume},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,10 +320,10 @@ TEST(Analyse, ImpossibleCellIsReportedAsAValue) {
     settings.loop = c.loop;
     settings.determinantLimit = 4;
     const Analysis analysis = analyse({c.cell, Centring::P}, settings);
-    EXPECT_EQ(analysis.stop, Stop::impossibleCell);
+    EXPECT_EQ(analysis.stop, c.stop);
     ASSERT_EQ(analysis.cells.size(), 1u) << "the loop ends at the stop";
     const CellAnalysis& cell = analysis.cells[0];
-    EXPECT_EQ(cell.stop, Stop::impossibleCell);
+    EXPECT_EQ(cell.stop, c.stop);
     EXPECT_LT(cell.inputVolume, 0);
     EXPECT_EQ(cell.inputCell.a, c.cell.a);
     EXPECT_FALSE(cell.reduced);

@@ -212,3 +212,21 @@ TEST(AppendValidUtf8, ControlsKeptOrReplaced) {
 
 }  // namespace
 }  // namespace durnix::batch
+
+namespace durnix::batch {
+namespace {
+
+// Found by the fuzzer: an empty text without characters (a null pointer) was handed to
+// memcpy. Appending it leaves the buffer as it was.
+TEST(TextBuffer, AnEmptyTextWithoutCharactersAppendsNothing) {
+  TextBuffer buffer;
+  buffer.append(std::string_view());
+  EXPECT_EQ(buffer.view(), "");
+  buffer.append("cell");
+  buffer.append(std::string_view(nullptr, 0));
+  buffer += std::string_view();
+  EXPECT_EQ(buffer.view(), "cell");
+}
+
+}  // namespace
+}  // namespace durnix::batch

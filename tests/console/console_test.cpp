@@ -68,6 +68,51 @@ TEST(ConsoleReadLine, PrintsThePromptEchoesAndMovesToTheNextRow) {
   EXPECT_EQ(console.screen().column(), 1);
 }
 
+// A prompt asked again at the same place finds the answer before it on the row: the line
+// entry blanks the row from the echo position to column 80 before it reads, so that the row
+// shows the line that was read and nothing else.
+TEST(ConsoleReadLine, ClearsTheRowFromTheEchoPositionBeforeReading) {
+  struct Case {
+    const char* name;
+    std::string before;  // the row before the prompt is printed again from column 3
+    std::string label;
+    const char* typed;
+    std::string shown;  // the row after the line has been read
+  } cases[] = {
+      {"a shorter number", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "10",
+       "  a  = [ 10.000]? 10"},
+      {"a shorter angle", "  alpha = [  90.00]? 180", "alpha = [  90.00]", "90",
+       "  alpha = [  90.00]? 90"},
+      {"an empty line", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "", "  a  = [ 10.000]?"},
+      {"text up to column 80", "  a  = [ 10.000]?" + std::string(63, 'z'), "a  = [ 10.000]", "5",
+       "  a  = [ 10.000]? 5"},
+      {"a prompt in the place of a longer one", std::string(60, 'x') + "? 2.75", "error:[0.1]",
+       "0.05", "  error:[0.1]? 0.05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    terminal.queueLine(c.typed);
+    Console console(terminal);
+    console.moveTo(6, 1);
+    console.print("row above");
+    console.moveTo(8, 1);
+    console.print("row below");
+    console.moveTo(7, 1);
+    console.print(c.before);
+    console.moveTo(7, 1);
+    console.print("  ");
+    console.print(c.label);
+    console.readLine("");
+    ASSERT_EQ(terminal.waits().size(), 1u);
+    EXPECT_EQ(terminal.waits().front().trimmedRow(7), "  " + c.label + "?")
+        << "the old answer is gone while the line is typed";
+    EXPECT_EQ(console.screen().trimmedRow(7), c.shown);
+    EXPECT_EQ(console.screen().trimmedRow(6), "row above");
+    EXPECT_EQ(console.screen().trimmedRow(8), "row below");
+  }
+}
+
 TEST(ConsoleReadLine, OnTheLastScrollingRowTheNextRowIsAScroll) {
   MemoryTerminal terminal;
   terminal.queueLine("");
@@ -192,22 +237,65 @@ TEST_F(ConsoleFiles, OnlyTheBeginningOfAHugeDataFileIsRead) {
   }
   Console console(terminal_, directory_);
   DataFileReader reader = console.openDataFile("huge.dat");
+  EXPECT_TRUE(reader.truncated());
   EXPECT_EQ(reader.nextNumber(), std::nullopt);
   if (std::filesystem::exists("/dev/zero")) {
     DataFileReader zeros = console.openDataFile("/dev/zero");
+    EXPECT_TRUE(zeros.truncated());
     EXPECT_EQ(zeros.nextNumber(), 0.0);  // NUL bytes: an item without a number
+    EXPECT_TRUE(zeros.lastItemCut()) << "the item of NUL bytes goes on beyond the megabyte";
+  }
+}
+
+// A file of at most a megabyte is read whole; one byte more and only its first megabyte is.
+TEST_F(ConsoleFiles, ADataFileOfAMegabyteIsReadWhole) {
+  constexpr size_t kMegabyte = 1 << 20;
+  const std::string cell = "5,5,5,60,60,60,PQ";
+  struct Case {
+    size_t size;
+    bool truncated;
+  } cases[] = {{kMegabyte - 1, false}, {kMegabyte, false}, {kMegabyte + 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    {
+      std::ofstream file(directory_ / "cell.dat", std::ios::binary);
+      file << std::string(c.size - cell.size(), ' ') << cell;
+    }
+    Console console(terminal_, directory_);
+    DataFileReader reader = console.openDataFile("cell.dat");
+    EXPECT_EQ(reader.truncated(), c.truncated);
+    for (int k = 0; k < 6; ++k) reader.nextNumber();
+    EXPECT_EQ(reader.nextText(), c.truncated ? "P" : "PQ") << "the cut falls in the symbol";
+    EXPECT_EQ(reader.lastItemCut(), c.truncated);
   }
 }
 
 TEST_F(ConsoleFiles, ADataFileThatCannotBeOpenedOrReadIsFatal) {
   std::filesystem::create_directories(directory_ / "a_directory");
   struct Case {
-    const char* name;
-  } cases[] = {{"missing.dat"}, {"no_such_directory/cell.dat"}, {"a_directory"}};
+    std::string name;
+    int number;
+    std::string message;
+  } cases[] = {
+      {"missing.dat", 53, "cannot open the data file missing.dat: No such file or directory"},
+      {"no_such_directory/cell.dat", 53,
+       "cannot open the data file no_such_directory/cell.dat: No such file or directory"},
+      {"a_directory", 57, "cannot read the data file a_directory"},
+      // A name that holds control bytes is quoted with its stand-ins: the message goes to a
+      // terminal.
+      {"x\x1b]2;TITLE\x07.dat", 53,
+       "cannot open the data file x?]2;TITLE?.dat: No such file or directory"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Console console(terminal_, directory_);
-    EXPECT_THROW(console.openDataFile(c.name), FatalError);
+    try {
+      console.openDataFile(c.name);
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.number(), c.number);
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// Line entry: editing keys, the length limit of the row and the echo on the screen.
+// Line entry: editing keys, lines longer than the row and the window that shows them.
 #include "console/line_editor.h"
 
 #include <gtest/gtest.h>
@@ -82,30 +82,34 @@ TEST(LineEditor, EnterEndsTheLineWithTheCursorAfterTheText) {
   EXPECT_EQ(editor.text(), "abc");
 }
 
-TEST(LineEditor, TextIsLimitedToTheRestOfTheRow) {
+// However little of the row is left, the line is taken whole: the same keys read the same
+// line here and in the scripted terminal.
+TEST(LineEditor, ALineLongerThanTheRestOfTheRowIsKeptWhole) {
   struct Case {
     int column;
-    size_t capacity;
-  } cases[] = {{1, 79}, {33, 47}, {75, 5}, {79, 1}, {80, 0}};
+    size_t width;
+  } cases[] = {{1, 80}, {33, 48}, {70, 11}, {75, 6}, {79, 2}, {80, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     LineEditor editor(24, c.column);
-    EXPECT_EQ(editor.capacity(), c.capacity);
+    EXPECT_EQ(editor.width(), c.width);
     type(editor, std::string(100, '7'));
-    EXPECT_EQ(editor.text(), std::string(c.capacity, '7'));
+    EXPECT_EQ(editor.text(), std::string(100, '7'));
+    EXPECT_EQ(editor.cursor(), 100u);
   }
 }
 
-TEST(LineEditor, FullLineRefusesInsertionInTheMiddle) {
+TEST(LineEditor, InsertsInTheMiddleOfALineLongerThanTheRow) {
   LineEditor editor(1, 76);
-  type(editor, "abcd");
+  type(editor, "abcdefgh");
   editor.feed(kHome);
   editor.feed("x");
-  EXPECT_EQ(editor.text(), "abcd");
-  EXPECT_EQ(editor.cursor(), 0u);
-  editor.feed(kDelete);
-  editor.feed("x");
-  EXPECT_EQ(editor.text(), "xbcd");
+  EXPECT_EQ(editor.text(), "xabcdefgh");
+  EXPECT_EQ(editor.cursor(), 1u);
+  editor.feed(kEnd);
+  editor.feed(kBackspace);
+  editor.feed("y");
+  EXPECT_EQ(editor.text(), "xabcdefgy");
 }
 
 // A prompt printed on row 3, as line entry finds the screen.
@@ -159,22 +163,22 @@ TEST_F(LineEditorScreen, EchoTakesTheCurrentColour) {
   EXPECT_EQ(screen.colour(), 4);
 }
 
-// After ENTER the screen is the one the scripted terminal leaves: the text printed as one
-// item from the start, the cursor right after it.
-TEST(LineEditorFinalScreen, MatchesPrintingTheText) {
+// While the text and the cell after it fit the row, the window shows the text as printing
+// it from the start would, the cursor right after it.
+TEST(LineEditorScreenWindow, AFittingLineShowsAsPrinted) {
   struct Case {
     const char* name;
     int row;
     int column;
     std::vector<std::string> keys;
   } cases[] = {
-      {"edited in the middle", 3, 8, {"1", "3", kLeft, "2", kEnd, ",", "4", kHome, kDelete}},
+      {"edited in the middle", 3, 8, {"1", "3", kLeft, "2", kEnd, ",", "4", kHome, kDelete, kEnd}},
       {"empty line", 10, 40, {"x", kBackspace}},
       {"bottom row up to the last free column",
        25,
        70,
-       {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b"}},
-      {"row 24 near the edge", 24, 78, {"1", "2", "3"}},
+       {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {"row 24 near the edge", 24, 78, {"1", "2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,8 +192,6 @@ TEST(LineEditorFinalScreen, MatchesPrintingTheText) {
       editor.feed(key);
       editor.draw(edited);
     }
-    editor.feed(std::string(kEnterKey));
-    editor.draw(edited);
     Screen printed = before;
     printed.printItem(editor.text());
     EXPECT_EQ(edited.text(), printed.text());
@@ -197,6 +199,94 @@ TEST(LineEditorFinalScreen, MatchesPrintingTheText) {
     EXPECT_EQ(edited.column(), printed.column());
     EXPECT_EQ(edited.row(), c.row);
     EXPECT_EQ(edited.column(), c.column + static_cast<int>(editor.text().size()));
+  }
+}
+
+// A longer line scrolls within the window from the start column to column 80: the editing
+// position stays in view, and the window stays as full as the text allows.
+TEST(LineEditorScreenWindow, ALongerLineScrollsWithinTheRow) {
+  struct Case {
+    const char* name;
+    int column;
+    std::string typed;
+    std::vector<std::string> keys;  // after the typed text
+    const char* window;             // columns `column` to 80, trailing blanks removed
+    int cursorColumn;
+  } cases[] = {
+      {"one character too many", 70, "0.5,0.5,0.5", {}, ".5,0.5,0.5", 80},
+      {"the tail of a long line", 70, "-0.333333,-0.666667,0.333333", {}, "7,0.333333", 80},
+      {"home shows the start", 70, "0.5,0.5,0.5", {kHome}, "0.5,0.5,0.5", 70},
+      {"end after home shows the tail again", 70, "0.5,0.5,0.5", {kHome, kEnd}, ".5,0.5,0.5", 80},
+      {"left within the window does not scroll",
+       70,
+       "0.5,0.5,0.5",
+       {kLeft, kLeft},
+       ".5,0.5,0.5",
+       78},
+      {"left past the window's start scrolls by one",
+       75,
+       "abcdefghij",
+       {kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft},
+       "cdefgh",
+       75},
+      {"right past the window's end scrolls by one",
+       75,
+       "abcdefghij",
+       {kHome, kRight, kRight, kRight, kRight, kRight, kRight},
+       "bcdefg",
+       80},
+      {"backspace at the end keeps the window full",
+       75,
+       "abcdefghij",
+       {kBackspace, kBackspace, kBackspace},
+       "cdefg",
+       80},
+      {"insertion at the start of a scrolled window", 75, "abcdefghij", {kHome, "x"}, "xabcde", 76},
+      {"column 80: one cell", 80, "abc", {}, "", 80},
+      {"column 80 at home", 80, "abc", {kHome}, "a", 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    screen.moveTo(11, 1);
+    screen.printItem("row above");
+    screen.moveTo(13, 1);
+    screen.printItem("row below");
+    LineEditor editor(12, c.column);
+    for (char typed : c.typed) {
+      editor.feed(std::string(1, typed));
+      editor.draw(screen);
+    }
+    for (const std::string& key : c.keys) {
+      editor.feed(key);
+      editor.draw(screen);
+    }
+    std::string window = screen.rowText(12).substr(static_cast<size_t>(c.column - 1));
+    window.erase(window.find_last_not_of(' ') + 1);
+    EXPECT_EQ(window, c.window);
+    EXPECT_EQ(screen.row(), 12);
+    EXPECT_EQ(screen.column(), c.cursorColumn);
+    EXPECT_EQ(screen.column() - c.column, static_cast<int>(editor.cursor() - editor.firstShown()));
+    EXPECT_EQ(screen.trimmedRow(11), "row above") << "nothing scrolls";
+    EXPECT_EQ(screen.trimmedRow(13), "row below");
+  }
+}
+
+// Drawn on the bottom rows up to column 80, the window neither breaks its row nor scrolls.
+TEST(LineEditorScreenWindow, TheLastColumnOfTheBottomRowsNeverScrolls) {
+  for (int row : {24, 25}) {
+    SCOPED_TRACE(row);
+    Screen screen;
+    screen.moveTo(23, 1);
+    screen.printItem("row 23");
+    LineEditor editor(row, 71);
+    type(editor, "0123456789abc");
+    editor.feed(kHome);
+    editor.draw(screen);
+    EXPECT_EQ(screen.rowText(row).substr(70), "0123456789");
+    EXPECT_EQ(screen.trimmedRow(23), "row 23");
+    EXPECT_EQ(screen.row(), row);
+    EXPECT_EQ(screen.column(), 71);
   }
 }
 

@@ -156,5 +156,74 @@ TEST(DataFileReader, QuotedSymbolKeepsCommasAndBlanks) {
   EXPECT_EQ(reader.nextNumber(), std::nullopt);
 }
 
+// A quoted symbol ends at its closing quote or, when that is missing, at the line end: the
+// line end and what follows it are not part of the symbol.
+TEST(DataFileReader, AnUnclosedQuoteEndsAtTheLineEnd) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string symbol;
+    std::optional<double> after;  // the number read after the symbol
+  } cases[] = {
+      {"newline", "\"F\n", "F", std::nullopt},
+      {"CR LF", "\"F\r\n", "F", std::nullopt},
+      {"carriage return", "\"F\r", "F", std::nullopt},
+      {"end of the file", "\"F", "F", std::nullopt},
+      {"a comma inside", "\"a,b\n", "a,b", std::nullopt},
+      {"blanks kept up to the line end", "\" I \n", " I ", std::nullopt},
+      {"the next line is read on", "\"C\n7,8\n", "C", 7},
+      {"an empty symbol", "\"\n7\n", "", 7},
+      {"a closed quote before the line end", "\"R\"\n7\n", "R", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFileReader reader("10,10,10,90,90,90," + c.contents);
+    for (int k = 0; k < 6; ++k) ASSERT_TRUE(reader.nextNumber().has_value());
+    EXPECT_EQ(reader.nextText(), c.symbol);
+    EXPECT_EQ(reader.nextNumber(), c.after);
+  }
+}
+
+// The first part of a longer file (the reader of a huge data file holds only its first
+// megabyte): an item that runs up to the cut may go on beyond it and is marked as cut; an
+// item ended by a separator before the cut is complete.
+TEST(DataFileReader, AnItemRunningIntoTheCutIsMarked) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool number;  // read a number, else a text
+    bool truncated;
+    bool cut;
+  } cases[] = {
+      {"number up to the cut", "   12", true, true, true},
+      {"number ended by a comma", "   12,", true, true, false},
+      {"number ended by a blank", "12 ", true, true, false},
+      {"number ended by a line end", "12\n", true, true, false},
+      {"number at the end of a whole file", "12", true, false, false},
+      {"quoted text up to the cut", "\"P", false, true, true},
+      {"quoted text closed at the cut", "\"P\"", false, true, false},
+      {"quoted text ended by the line end", "\"P\n", false, true, false},
+      {"text up to the cut", "P  ", false, true, true},
+      {"text ended by a comma", "P,", false, true, false},
+      {"text at the end of a whole file", "P", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFileReader reader(c.contents, c.truncated);
+    EXPECT_EQ(reader.truncated(), c.truncated);
+    EXPECT_FALSE(reader.lastItemCut()) << "before any item";
+    if (c.number) {
+      EXPECT_EQ(reader.nextNumber(), 12.0);
+    } else {
+      EXPECT_EQ(reader.nextText(), "P");
+    }
+    EXPECT_EQ(reader.lastItemCut(), c.cut);
+  }
+  // Blanks up to the cut: no item at all.
+  DataFileReader blanks("  \n  ", true);
+  EXPECT_EQ(blanks.nextNumber(), std::nullopt);
+  EXPECT_FALSE(blanks.lastItemCut());
+}
+
 }  // namespace
 }  // namespace durnix

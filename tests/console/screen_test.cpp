@@ -1,4 +1,5 @@
-// The 80 x 25 screen: the fit rule, wrapping, scrolling, print zones, clearing and colours.
+// The 80 x 25 screen: the fit rule, wrapping, scrolling, print zones, clearing, colours and
+// the stand-in for characters that cannot be shown.
 #include "console/screen.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,59 @@ TEST(ScreenClear, BlanksEverythingAndHomesTheCursor) {
   EXPECT_EQ(screen.cell(1, 1).colour, 14);
 }
 
+TEST(ScreenClear, ToTheRowEndFromTheCursor) {
+  struct Case {
+    int column;
+  } cases[] = {{1}, {2}, {40}, {79}, {80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("from column " + std::to_string(c.column));
+    Screen screen = labelledScreen();
+    screen.moveTo(9, 1);
+    screen.printItem(std::string(80, 'x'));
+    screen.moveTo(9, c.column);
+    screen.setColour(3);
+    screen.clearToRowEnd();
+    EXPECT_EQ(screen.rowText(9), std::string(static_cast<size_t>(c.column - 1), 'x') +
+                                     std::string(static_cast<size_t>(81 - c.column), ' '));
+    EXPECT_EQ(screen.cell(9, 80), (ScreenCell{' ', 3}));
+    EXPECT_EQ(screen.row(), 9);
+    EXPECT_EQ(screen.column(), c.column);
+    EXPECT_EQ(screen.trimmedRow(8), "row 8");
+    EXPECT_EQ(screen.trimmedRow(10), "row 10");
+  }
+}
+
+// Text put at a place is cut at column 80: the row never breaks and the screen never
+// scrolls, and the cursor stays where it was.
+TEST(ScreenPutText, WritesInPlaceUpToColumn80) {
+  struct Case {
+    int row, column;
+    std::string text;
+    std::string rowText;  // trailing blanks removed
+  } cases[] = {
+      {3, 1, "abc", "abc"},
+      {3, 78, "abcdef", std::string(77, ' ') + "abc"},
+      {24, 80, "xyz", std::string(79, ' ') + "x"},
+      {25, 79, "xyz", std::string(78, ' ') + "xy"},
+      {5, 2, std::string("a\x1b") + "b", " a?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Screen screen = labelledScreen();
+    screen.moveTo(c.row, 1);
+    screen.clearToRowEnd();
+    screen.moveTo(9, 9);
+    screen.setColour(5);
+    screen.putText(c.row, c.column, c.text);
+    EXPECT_EQ(screen.trimmedRow(c.row), c.rowText);
+    EXPECT_EQ(screen.cell(c.row, c.column).colour, 5);
+    EXPECT_EQ(screen.row(), 9);
+    EXPECT_EQ(screen.column(), 9);
+    EXPECT_EQ(screen.trimmedRow(23), c.row == 23 ? c.rowText : "row 23") << "nothing scrolls";
+    EXPECT_EQ(screen.trimmedRow(1), "row 1");
+  }
+}
+
 TEST(ScreenColour, EachCellKeepsTheColourItWasWrittenIn) {
   Screen screen;
   screen.moveTo(24, 1);
@@ -222,6 +276,64 @@ TEST(ScreenColour, BlinkingColoursAreKeptApartFromTheirSteadyForms) {
     EXPECT_EQ(screen.colour(), c.colour);
     EXPECT_EQ(screen.cell(1, 1).colour, c.colour);
   }
+}
+
+// Whatever bytes are printed, a cell holds a printable character: a byte that is not one
+// (a control character, DEL, any byte of a multi-byte character) shows as '?', so that a
+// typed or read text can never become a control sequence on a terminal.
+TEST(ScreenCharacters, BytesThatAreNotPrintableShowAsAQuestionMark) {
+  struct Case {
+    const char* name;
+    std::string printed;
+    std::string shown;
+  } cases[] = {
+      {"NUL", std::string("a\0b", 3), "a?b"},
+      {"ESC of a title sequence", "\x1b]2;INJECTED\x07", "?]2;INJECTED?"},
+      {"carriage return and line feed", "a\r\nb", "a??b"},
+      {"tab and backspace", "\t\b", "??"},
+      {"DEL", "\x7f", "?"},
+      {"byte 0xFF", "\xff", "?"},
+      {"C1 control 0x9B", std::string("\x9b") + "1m", "?1m"},
+      {"two-byte character", "\xc3\xa9", "??"},
+      {"blank and tilde stay", " ~", " ~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    screen.moveTo(4, 3);
+    screen.setColour(12);
+    screen.printItem(c.printed);
+    EXPECT_EQ(screen.trimmedRow(4), "  " + c.shown);
+    EXPECT_EQ(screen.column(), 3 + static_cast<int>(c.shown.size())) << "one cell per byte";
+    EXPECT_EQ(screen.cell(4, 3).colour, 12);
+  }
+}
+
+TEST(ScreenCharacters, AVisibleTextShowsEachByteAsTheScreenWould) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"xterm-256color", "xterm-256color"},
+      {"x\x1b]2;X\x07", "x?]2;X?"},
+      {std::string("a\0\r\n\xff", 5), "a????"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(visibleText(c.text), c.shown);
+    Screen screen;
+    screen.printItem(c.text);
+    EXPECT_EQ(screen.trimmedRow(1), c.shown);
+  }
+}
+
+TEST(ScreenCharacters, EveryPrintableCharacterIsKept) {
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable.push_back(c);
+  Screen screen;
+  screen.printItem(printable);
+  EXPECT_EQ(screen.rowText(1) + screen.rowText(2).substr(0, printable.size() - 80), printable);
 }
 
 }  // namespace

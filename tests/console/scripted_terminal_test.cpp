@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "console/program_exit.h"
 
 namespace durnix {
 namespace {
@@ -109,6 +112,87 @@ TEST_F(ScriptedSession, EachWaitWritesTheScreenAsTwentyFiveLinesAndAFormFeed) {
     EXPECT_EQ(screen[24], "Z");
     for (int r : {0, 1, 3, 23}) EXPECT_EQ(screen[r], "") << "row " << r + 1;
   }
+}
+
+// The line is read as typed, but the screen (and so the output) shows every byte that is
+// not a printable character as '?': no typed byte reaches the output as a control byte.
+TEST_F(ScriptedSession, ControlBytesOfALineAreReadButNotWritten) {
+  const std::string typed = std::string("\x1b]2;INJECTED\x07 a\0b\rc\xff", 20);
+  start("D" + typed + "\nQ");
+  EXPECT_EQ(terminal().waitKey(screen_), "D");
+  screen_.moveTo(7, 1);
+  screen_.printItem("a? ");
+  EXPECT_EQ(terminal().waitLine(screen_), typed);
+  EXPECT_EQ(screen_.trimmedRow(7), "a? ?]2;INJECTED? a?b?c?");
+  EXPECT_EQ(terminal().waitKey(screen_), "Q");
+  terminal().finish(screen_);
+
+  std::rewind(output_);
+  std::string written;
+  for (int c = std::fgetc(output_); c != EOF; c = std::fgetc(output_)) {
+    written.push_back(static_cast<char>(c));
+  }
+  ASSERT_FALSE(written.empty());
+  for (size_t k = 0; k < written.size(); ++k) {
+    const char c = written[k];
+    EXPECT_TRUE((c >= ' ' && c <= '~') || c == '\n' || c == '\f')
+        << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " at " << k;
+  }
+}
+
+// An output that cannot be written (a full disc, a closed descriptor) is a fatal output
+// error at the first screen, never a silent loss of the screens.
+TEST(ScriptedTerminalOutput, AFailedWriteIsAFatalOutputError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  struct Case {
+    const char* name;
+    bool line;
+  } cases[] = {{"waiting for a key", false}, {"waiting for a line", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::FILE* input = std::tmpfile();
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(full, nullptr);
+    std::fputs("k\n", input);
+    std::rewind(input);
+    ScriptedTerminal terminal(input, full);
+    Screen screen;
+    try {
+      if (c.line) {
+        terminal.waitLine(screen);
+      } else {
+        terminal.waitKey(screen);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.number(), 57);
+      EXPECT_STREQ(error.what(),
+                   "cannot write the screen to standard output: No space left on device");
+    }
+    EXPECT_EQ(std::ftell(input), 0) << "nothing is read once the screen is lost";
+    // The failure has been reported: the last screen is not tried again.
+    terminal.finish(screen);
+    EXPECT_FALSE(terminal.finishError().has_value());
+    std::fclose(full);
+    std::fclose(input);
+  }
+}
+
+// The last screen is written while the program ends, when a fatal error may already be on
+// its way to the user: its failure is kept for the caller to report, not thrown.
+TEST(ScriptedTerminalOutput, AFailedLastScreenIsKeptForTheCaller) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  ScriptedTerminal terminal(stdin, full);
+  EXPECT_FALSE(terminal.finishError().has_value());
+  EXPECT_NO_THROW(terminal.finish(Screen{}));
+  ASSERT_TRUE(terminal.finishError().has_value());
+  EXPECT_EQ(terminal.finishError()->number(), 57);
+  EXPECT_STREQ(terminal.finishError()->what(),
+               "cannot write the screen to standard output: No space left on device");
+  std::fclose(full);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ using test_support::textAt;
 using DataEntry = ProgramRunTest;
 
 // Waits of one D entry that follows the first menu: 1..6 the parameters, 7 the symbol.
-constexpr size_t kGammaWait = 6;
 constexpr size_t kSymbolWait = 7;
 constexpr size_t kResultWait = 8;
 
