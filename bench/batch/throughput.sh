@@ -3,10 +3,12 @@
 # JSON Lines on standard output sent to /dev/null, at 1, 2, 4, 8 threads and every core, and
 # the peak memory of a small and a large input (it should not grow with the input).
 #
-#   bench/batch/throughput.sh [BINARY] [CELLS]
+#   bench/batch/throughput.sh [BINARY] [CELLS] [PIPED]
 #
 # BINARY defaults to the release build (cmake --preset release && cmake --build --preset
 # release); CELLS to 1000000. The generated tables are kept in $TMPDIR/durnix-batch-bench.
+# With PIPED (say 10000000) that many generated cells are also streamed through a pipe, to
+# show that the peak memory does not grow with the input.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 binary=${1:-$root/build/release/src/batch/durnix-batch}
@@ -17,15 +19,17 @@ work=${TMPDIR:-/tmp}/durnix-batch-bench
 mkdir -p "$work"
 
 # A table of random cells with every centring; the same seed gives the same file.
-table() {  # table COUNT FILE
-  [ -s "$2" ] && return
+cellsOf() {  # cellsOf COUNT: the table on standard output
   awk -v n="$1" 'BEGIN {
     srand(20240101); split("P C I F R A B", centring, " ");
     print "id,a,b,c,alpha,beta,gamma,centring";
     for (i = 1; i <= n; i++)
       printf "cell%d,%.4f,%.4f,%.4f,%.2f,%.2f,%.2f,%s\n", i, 3 + 27 * rand(), 3 + 27 * rand(),
              3 + 27 * rand(), 60 + 60 * rand(), 60 + 60 * rand(), 60 + 60 * rand(),
-             centring[1 + int(7 * rand())] }' > "$2"
+             centring[1 + int(7 * rand())] }'
+}
+table() {  # table COUNT FILE
+  [ -s "$2" ] || cellsOf "$1" > "$2"
 }
 
 # run THREADS FILE: prints wall seconds, processor seconds (user and system) and peak resident
@@ -57,3 +61,9 @@ for threads in 1 2 4 8 "$cores"; do
 done
 read -r wall cpu rss < <(run "$cores" "$small")
 awk -v r="$rss" 'BEGIN { printf "peak memory for 1000 cells on every core: %.1f MiB\n", r / 1024 }'
+if [ -n "${3:-}" ]; then
+  log=$work/time.log
+  cellsOf "$3" | /usr/bin/time -v "$binary" --format jsonl --quiet - > /dev/null 2> "$log" || true
+  awk -F': ' -v n="$3" '/Maximum resident set size/ {
+    printf "peak memory for %d cells from a pipe on every core: %.1f MiB\n", n, $2 / 1024 }' "$log"
+fi

@@ -32,10 +32,6 @@ constexpr std::array<const char*, 8> kSpaceGroupTags = {
     "_space_group_name_Hall",         "_symmetry_space_group_name_Hall",
     "_space_group.name_Hall",         "_symmetry.space_group_name_Hall"};
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 // A line that starts a data block (or the global block).
 bool isBlockHeader(std::string_view line) {
   const size_t start = line.find_first_not_of(" \t");

@@ -34,11 +34,7 @@ class CsvWriter final : public RecordWriter {
  private:
   void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
                    TextBuffer& out) const override {
-    if (analysis == nullptr || analysis->cells.empty()) {
-      const std::string_view reason =
-          analysis != nullptr && error.empty() ? stopReason(analysis->stop) : error;
-      return writeRow(record, nullptr, nullptr, 0, reason, out);
-    }
+    if (analysis == nullptr) return writeRow(record, nullptr, nullptr, 0, error, out);
     for (const CellAnalysis& cell : analysis->cells) {
       const size_t shown = shownResults(cell);
       const std::string_view stop = stopReason(cell.stop);

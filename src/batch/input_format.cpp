@@ -22,10 +22,6 @@ std::string_view firstWord(std::string_view line) {
   return line.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 // A header line names every cell parameter among its words (split at commas and blanks,
 // quotes removed).
 bool isTableHeader(std::string_view line) {

@@ -54,11 +54,7 @@ class JsonWriter final : public RecordWriter {
  private:
   void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
                    TextBuffer& out) const override {
-    if (analysis == nullptr || analysis->cells.empty()) {
-      const std::string_view reason =
-          analysis != nullptr && error.empty() ? stopReason(analysis->stop) : error;
-      return writeObject(record, nullptr, reason, out);
-    }
+    if (analysis == nullptr) return writeObject(record, nullptr, error, out);
     for (const CellAnalysis& cell : analysis->cells) {
       writeObject(record, &cell, stopReason(cell.stop), out);
     }

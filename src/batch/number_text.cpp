@@ -122,4 +122,8 @@ bool equalNoCase(std::string_view x, std::string_view y) {
   return true;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace durnix::batch

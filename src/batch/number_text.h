@@ -1,4 +1,5 @@
-// Numbers of the input files: decimals with an optional standard uncertainty in brackets.
+// Fields of the input files: numbers with an optional standard uncertainty in brackets, and
+// the text helpers the readers share.
 #pragma once
 
 #include <optional>
@@ -35,5 +36,6 @@ std::string_view trimmed(std::string_view text);
 
 // Equal under ASCII case folding.
 bool equalNoCase(std::string_view x, std::string_view y);
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
 }  // namespace durnix::batch

@@ -33,6 +33,7 @@ class TextBuffer {
     append(std::string_view(first, static_cast<size_t>(last - first)));
   }
   void append(size_t count, char c) {
+    if (count == 0) return;  // the buffer may have no characters at all yet
     std::memset(room(count), c, count);
     size_ += count;
   }

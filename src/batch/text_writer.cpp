@@ -109,9 +109,8 @@ class TextWriter final : public RecordWriter {
     endLine(out);
     if (record.kind == RecordKind::skipped) {
       appendNote(out, "skipped: ", record.message);
-    } else if (analysis == nullptr || analysis->cells.empty()) {
-      appendNote(out, "error: ",
-                 analysis != nullptr && error.empty() ? stopReason(analysis->stop) : error);
+    } else if (analysis == nullptr) {
+      appendNote(out, "error: ", error);
     } else {
       for (const CellAnalysis& cell : analysis->cells) appendStoredMatrix(out, record, cell);
     }

@@ -30,10 +30,11 @@ void RecordWriter::write(const CellRecord& record, const Analysis* analysis, Tex
     writeRecord(record, nullptr, {}, out);
     return;
   }
-  if (record.kind != RecordKind::cell || analysis == nullptr) {
+  if (record.kind != RecordKind::cell || analysis == nullptr || analysis->cells.empty()) {
     ++tally.errors;
     if (record.kind == RecordKind::fileError) ++tally.unreadableFiles;
-    writeRecord(record, nullptr, record.message, out);
+    const bool stopped = record.kind == RecordKind::cell && analysis != nullptr;
+    writeRecord(record, nullptr, stopped ? stopReason(analysis->stop) : record.message, out);
     return;
   }
   const size_t start = out.size();
@@ -45,7 +46,7 @@ void RecordWriter::write(const CellRecord& record, const Analysis* analysis, Tex
     writeRecord(record, nullptr, error.what(), out);
     return;
   }
-  bool stopped = analysis->stop != Stop::none || analysis->cells.empty();
+  bool stopped = analysis->stop != Stop::none;
   for (const CellAnalysis& cell : analysis->cells) {
     tally.results += shownResults(cell);
     stopped = stopped || cell.stop != Stop::none;

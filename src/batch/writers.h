@@ -55,8 +55,8 @@ class RecordWriter {
              Tally& tally) const;
 
  protected:
-  // Appends the record: with its analysis, or (analysis null) as an error record with
-  // `error`, or as a skipped record. May throw NonFiniteNumber.
+  // Appends the record: with its analysis (of one stored matrix or more), or (analysis null)
+  // as an error record with `error`, or as a skipped record. May throw NonFiniteNumber.
   virtual void writeRecord(const CellRecord& record, const Analysis* analysis,
                            std::string_view error, TextBuffer& out) const = 0;
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace durnix::batch {
 namespace {
@@ -67,6 +68,42 @@ TEST(AppendShortest, WholeNumbersAsTheStandardLibraryWritesThem) {
   appendShortest(zeros, -0.0f);
   appendShortest(zeros, 0.0f);
   EXPECT_EQ(zeros.view(), "-00");
+}
+
+// The text of the standard library's shortest form.
+std::string toChars(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+TEST(AppendShortest, TheStandardLibrarysTextForEveryKindOfValue) {
+  std::vector<float> values;
+  // Every float of a few stretches: around 1, 90 and 120 degrees, the smallest and largest
+  // values written without to_chars, and powers of two.
+  for (float start : {1.0f, 89.99f, 119.99f, 0.001f, 0.00099f, 99990.0f, 4096.0f, 0.125f}) {
+    float value = start;
+    for (int n = 0; n < 20000; ++n, value = std::nextafter(value, HUGE_VALF)) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  // Values of a few decimals, as files hold them, and random values of every magnitude.
+  for (int n = 1; n < 200000; ++n) values.push_back(static_cast<float>(n) / 1000.0f);
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<float> uniform(0.0f, 150.0f);
+  std::uniform_int_distribution<uint32_t> bits;
+  for (int n = 0; n < 200000; ++n) {
+    values.push_back(uniform(random));
+    uint32_t pattern = bits(random);
+    float value;
+    std::memcpy(&value, &pattern, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  for (float value : values) {
+    TextBuffer out;
+    appendShortest(out, value);
+    ASSERT_EQ(out.view(), toChars(value)) << std::hexfloat << value;
+  }
 }
 
 TEST(AppendShortest, RefusesNumbersThatAreNotFinite) {

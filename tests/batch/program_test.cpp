@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <random>
 #include <sstream>
 
 #include "batch_support.h"
 #include "program_run.h"
+#include "support/scratch_directory.h"
 
 namespace durnix::batch {
 namespace {
@@ -192,6 +198,87 @@ TEST(BatchProgram, TheOutputIsTheSameOnAnyNumberOfThreads) {
       EXPECT_TRUE(many.out == one.out) << threads << " threads";
       EXPECT_EQ(many.err, one.err);
     }
+  }
+}
+
+// Runs durnix-batch on standard input that arrives in two parts with a pause between them
+// (none when the second part is empty), so that the run takes longer than a second; its
+// standard error on a terminal (a pseudo-terminal) or in a file. What standard error received.
+std::string slowRun(const std::vector<std::string>& arguments, const std::string& first,
+                    const std::string& second, bool onTerminal) {
+  test_support::ScratchDirectory directory;
+  const std::string errorFile = (directory.path() / "stderr.txt").string();
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+  const std::string slave = ptsname(master);
+  int input[2];
+  if (pipe(input) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int error = onTerminal ? open(slave.c_str(), O_RDWR)
+                                 : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open("/dev/null", O_WRONLY);
+    if (error < 0 || out < 0) _exit(126);
+    dup2(input[0], STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(error, STDERR_FILENO);
+    close(input[1]);
+    close(master);
+    std::vector<std::string> copies = arguments;
+    copies.push_back("-");
+    std::string program = DURNIX_BATCH_BINARY;
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(input[0]);
+  auto writeAll = [&](const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t count = write(input[1], text.data() + done, text.size() - done);
+      if (count <= 0) return;
+      done += static_cast<size_t>(count);
+    }
+  };
+  writeAll(first);
+  if (!second.empty()) {
+    usleep(1300 * 1000);
+    writeAll(second);
+  }
+  close(input[1]);
+  std::string shown;
+  if (onTerminal) {
+    char buffer[4096];
+    while (true) {
+      const ssize_t count = read(master, buffer, sizeof buffer);
+      if (count <= 0) break;  // the child has closed the terminal
+      shown.append(buffer, static_cast<size_t>(count));
+    }
+  }
+  waitpid(child, nullptr, 0);
+  close(master);
+  return onTerminal ? shown : directory.read("stderr.txt");
+}
+
+TEST(BatchProgram, TheProgressLineOnlyOnATerminalAndOnlyForLongRuns) {
+  // The table's header and first cells, then after the pause more than two batches.
+  const std::string table = randomTable(1000);
+  const size_t cut = table.find('\n', table.size() / 4) + 1;
+  const std::string first = table.substr(0, cut), second = table.substr(cut);
+  const std::string shown = slowRun({"--threads", "1"}, first, second, true);
+  EXPECT_NE(shown.find("\r  "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" cells/s\x1b[K"), std::string::npos) << shown;
+  // The line is cleared before the summary.
+  EXPECT_NE(shown.find("\r\x1b[Kdurnix-batch: 1 file, 1000 cells: "), std::string::npos);
+  // --quiet, a short run, and standard error in a file show none.
+  for (const std::string& err : {slowRun({"--threads", "1", "--quiet"}, first, second, true),
+                                 slowRun({"--threads", "1"}, table, "", true),
+                                 slowRun({"--threads", "1"}, first, second, false)}) {
+    EXPECT_EQ(err.find("cells/s"), std::string::npos) << err;
+    EXPECT_EQ(err.find("\x1b[K"), std::string::npos) << err;
+    EXPECT_EQ(err.substr(0, 34), "durnix-batch: 1 file, 1000 cells: ") << err;
   }
 }
 
