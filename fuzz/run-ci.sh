@@ -2,7 +2,8 @@
 # CI: builds the fuzz targets with clang into build/fuzz and runs each for a bounded time on
 # a scratch copy of its seed corpus; fails when any target finds a crash, a leak, a timeout,
 # an out-of-memory or a sanitizer report.
-#   DURNIX_FUZZ_SECONDS  time for each target (default 60)
+#   DURNIX_FUZZ_SECONDS  time limit for each target (default 60)
+#   DURNIX_FUZZ_SEED     the fuzzers' seed (default 1)
 # The inputs that failed are kept in build/fuzz/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,15 @@ for corpus in fuzz/corpus/*/; do
   echo "+ fuzz_$target for $seconds s"
   # Slow inputs (the full test runs) get less of the time than fast ones.
   status=0
-  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # A fixed seed and a fixed number of runs make the check the same on every CI run (the
+  # time limit only guards a slow machine); a longer campaign is fuzz/campaign.sh.
+  case $target in
+    program) runs=30000 ;;
+    batch_run) runs=20000 ;;
+    *) runs=1000000 ;;
+  esac
+  "$binary" -seed="${DURNIX_FUZZ_SEED:-1}" -runs="$runs" -max_total_time="$seconds" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -entropic_scale_per_exec_time=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 || status=$?
   grep '^stat::\|^Done ' "$work/log" || true
