@@ -40,11 +40,11 @@ for corpus in fuzz/corpus/*/; do
   # A fixed seed and a fixed number of runs make the check the same on every CI run (the
   # time limit only guards a slow machine); a longer campaign is fuzz/campaign.sh.
   case $target in
-    program) runs=30000 ;;
-    batch_run) runs=20000 ;;
-    *) runs=1000000 ;;
+    program) count=30000 ;;
+    batch_run) count=20000 ;;
+    *) count=1000000 ;;
   esac
-  "$binary" -seed="${DURNIX_FUZZ_SEED:-1}" -runs="$runs" -max_total_time="$seconds" \
+  "$binary" -seed="${DURNIX_FUZZ_SEED:-1}" -runs="$count" -max_total_time="$seconds" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -entropic_scale_per_exec_time=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 || status=$?
