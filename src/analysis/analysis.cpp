@@ -61,9 +61,7 @@ void reduceAndSearch(AnalysisState& state, CellAnalysis& out) {
   searchTwoFoldAxes(state);
   out.reduced = true;
   out.axesFound = state.axesFound;
-  if (state.axisCount > 0) {
-    out.axes.assign(state.axisList.begin() + 1, state.axisList.begin() + 1 + state.axisCount);
-  }
+  out.axes = state.axesInUse();
 }
 
 void descend(AnalysisState& state, CellAnalysis& out) {
@@ -107,10 +105,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
     const size_t resultsBefore = out.results.size();
     if (state.recordSteps) {
       ClassificationPass pass;
-      if (state.axisCount > 0) {
-        pass.axes.assign(state.axisList.begin() + 1,
-                         state.axisList.begin() + 1 + state.axisCount);
-      }
+      pass.axes = state.axesInUse();
       out.passes.push_back(std::move(pass));
     }
     try {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "state/numbers.h"
@@ -66,6 +67,12 @@ struct AnalysisState {
   CellAnalysis* record = nullptr;
   bool recordSteps = false;
   bool firstResultOnly = false;
+
+  // Axes 1..axisCount, as a record keeps them.
+  std::vector<TwoFoldAxis> axesInUse() const {
+    if (axisCount <= 0) return {};
+    return {axisList.begin() + 1, axisList.begin() + 1 + axisCount};
+  }
 
   TransformMatrix& axisMatrix() { return axisMatrixSlot; }
   const TransformMatrix& axisMatrix() const { return axisMatrixSlot; }

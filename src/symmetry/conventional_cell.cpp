@@ -74,12 +74,8 @@ void completeResult(AnalysisState& state) {
                               state.workCell,        state.workVolume,
                               state.cellTransform,   state.transformInverse,
                               state.figureOfMerit,   state.symmetryVerdict,
-                              {},                    axes,
+                              state.axesInUse(),     axes,
                               state.axisUnitVectors};
-  const int n = state.axisCount;
-  if (n > 0) {
-    result.axes.assign(state.axisList.begin() + 1, state.axisList.begin() + 1 + n);
-  }
   state.record->results.push_back(std::move(result));
 }
 
