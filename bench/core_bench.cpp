@@ -38,9 +38,9 @@ void analyseAll(benchmark::State& state, const std::vector<CellInput>& cells, bo
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells.size()));
-  state.counters["results/cell"] = benchmark::Counter(
-      static_cast<double>(results) / static_cast<double>(state.iterations()) /
-      static_cast<double>(cells.size()));
+  state.counters["results/cell"] =
+      benchmark::Counter(static_cast<double>(results) / static_cast<double>(state.iterations()) /
+                         static_cast<double>(cells.size()));
 }
 
 void BM_AnalyseFirstResultBuiltIn(benchmark::State& s) { analyseAll(s, builtInCells(), true); }

@@ -41,8 +41,10 @@ void checkRecord(const CellRecord& record, bool emptyFile) {
       for (size_t k = 0; k < 6; ++k) {
         const float value = durnix::batch::parameter(record.input.cell, k);
         const float su = record.su[k];
-        if (!std::isfinite(value)) fail("a cell record's parameter " + std::to_string(k) + " is not finite");
-        if (!std::isfinite(su)) fail("a cell record's uncertainty " + std::to_string(k) + " is not finite");
+        if (!std::isfinite(value))
+          fail("a cell record's parameter " + std::to_string(k) + " is not finite");
+        if (!std::isfinite(su))
+          fail("a cell record's uncertainty " + std::to_string(k) + " is not finite");
       }
       break;
     case RecordKind::readError:

@@ -101,17 +101,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t choice = data[0];
-  static const char* const kExtensions[] = {"", ".dat", ".csv", ".cif", ".pdb", ".ins", ".res",
-                                            ".txt"};
+  static const char* const kExtensions[] = {"",     ".dat", ".csv", ".cif",
+                                            ".pdb", ".ins", ".res", ".txt"};
   static const char* const kFormats[] = {"text", "jsonl", "csv", "jsonl"};
   const ScratchDirectory directory;
-  const std::filesystem::path input = directory.path() / (std::string("cells") + kExtensions[choice & 7]);
+  const std::filesystem::path input =
+      directory.path() / (std::string("cells") + kExtensions[choice & 7]);
   std::ofstream(input, std::ios::binary)
       .write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
 
   const int format = (choice >> 3) & 3;
-  std::vector<std::string> arguments = {"durnix-batch", "--quiet", "--format", kFormats[format],
-                                        "--threads", (choice & 32) != 0 ? "2" : "1"};
+  std::vector<std::string> arguments = {"durnix-batch", "--quiet",
+                                        "--format",     kFormats[format],
+                                        "--threads",    (choice & 32) != 0 ? "2" : "1"};
   if (format == 3) arguments.insert(arguments.end(), {"--levels", "first"});
   if ((choice & 64) != 0) {
     arguments.insert(arguments.end(), {"--super", "2"});
@@ -136,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> messages = lines(errorText);
   check(!messages.empty(), "no summary on standard error");
   for (const std::string& message : messages) {
-    if (message.rfind("durnix-batch: ", 0) != 0) fail("a message without the program's name: " + message);
+    if (message.rfind("durnix-batch: ", 0) != 0)
+      fail("a message without the program's name: " + message);
   }
   if (messages.back().find(" file") == std::string::npos) {
     fail("the last message is not the summary: " + messages.back());

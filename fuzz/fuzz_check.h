@@ -23,9 +23,9 @@ inline void check(bool holds, const char* what) {
 
 // The numbers of the program's fatal errors (the README's table).
 inline bool isErrorNumber(int number) {
-  for (ErrorNumber known : {ErrorNumber::arithmeticOverflow, ErrorNumber::outOfMemory,
-                            ErrorNumber::fileNotFound, ErrorNumber::deviceIo,
-                            ErrorNumber::inputPastEnd, ErrorNumber::fileAccess}) {
+  for (ErrorNumber known :
+       {ErrorNumber::arithmeticOverflow, ErrorNumber::outOfMemory, ErrorNumber::fileNotFound,
+        ErrorNumber::deviceIo, ErrorNumber::inputPastEnd, ErrorNumber::fileAccess}) {
     if (number == static_cast<int>(known)) return true;
   }
   return false;

@@ -25,8 +25,9 @@
 //
 // Checked at every wait and at the end: the cursor within the 25 x 80 screen, every cell's
 // colour 0..31 and character printable; the exit status 0, 1 or 3 with the matching report on
-// the error stream, and for the error numbers the set-up can explain (not for a run cut short). With DURNIX_FUZZ_TRACE set
-// in the environment, each run's end and last screen are written to the error stream.
+// the error stream, and for the error numbers the set-up can explain (not for a run cut short).
+// With DURNIX_FUZZ_TRACE set in the environment, each run's end and last screen are written to the
+// error stream.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -91,8 +92,10 @@ void checkScreen(const Screen& screen, const char* when) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const durnix::ScreenCell& cell = screen.cell(row, column);
       const auto c = static_cast<unsigned char>(cell.character);
-      if (cell.colour > 31) fail("colour " + std::to_string(cell.colour) + " at " + at(row, column));
-      if (c < 0x20 || c > 0x7e) fail("character " + hex(c) + " not printable at " + at(row, column));
+      if (cell.colour > 31)
+        fail("colour " + std::to_string(cell.colour) + " at " + at(row, column));
+      if (c < 0x20 || c > 0x7e)
+        fail("character " + hex(c) + " not printable at " + at(row, column));
     }
   }
 }
@@ -215,8 +218,7 @@ class CheckedTerminal : public durnix::MemoryTerminal {
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "durnix-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "durnix-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch directory");
     path_ = pattern;
   }
@@ -243,8 +245,8 @@ SetUp readSetUp(std::string_view& bytes) {
   setUp.lineEditor = (flags & 8) != 0;
   setUp.leadingBlanks = (flags & 16) != 0;
   if (setUp.commandLine == CommandLine::dataFile && !bytes.empty()) {
-    const size_t length = std::min<size_t>(static_cast<unsigned char>(bytes.front()),
-                                           bytes.size() - 1);
+    const size_t length =
+        std::min<size_t>(static_cast<unsigned char>(bytes.front()), bytes.size() - 1);
     setUp.dataFile = std::string(bytes.substr(1, length));
     bytes.remove_prefix(1 + length);
   }
@@ -311,8 +313,8 @@ bool explained(int number, const SetUp& setUp) {
 void checkEnd(int status, const std::string& errors, const SetUp& setUp,
               const CheckedTerminal& terminal, const std::filesystem::path& directory) {
   check(terminal.finishCalls() == 1, "the terminal not told exactly once that the program ended");
-  const bool startFails = setUp.commandLine == CommandLine::missingFile ||
-                          setUp.commandLine == CommandLine::directory;
+  const bool startFails =
+      setUp.commandLine == CommandLine::missingFile || setUp.commandLine == CommandLine::directory;
   if (startFails) {
     check(status == durnix::kFatalExitStatus, "a data file that cannot be read did not fail");
     check(terminal.inputsTaken() == 0, "input read before the data file failed");
@@ -343,7 +345,8 @@ void checkEnd(int status, const std::string& errors, const SetUp& setUp,
   const std::filesystem::path listing = directory / "DURNIX.LIS";
   if (!setUp.listingBlocked && std::filesystem::is_regular_file(listing)) {
     std::ifstream file(listing, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     for (size_t k = text.find('\n'); k != std::string::npos; k = text.find('\n', k + 1)) {
       check(k > 0 && text[k - 1] == '\r', "a listing line that does not end with CR LF");
     }

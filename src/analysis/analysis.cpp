@@ -21,9 +21,7 @@ namespace {
 
 constexpr int16_t kMaxAxesInUse = 9;
 
-TwoFoldAxis& axisAt(AnalysisState& state, int j) {
-  return state.axisList[static_cast<size_t>(j)];
-}
+TwoFoldAxis& axisAt(AnalysisState& state, int j) { return state.axisList[static_cast<size_t>(j)]; }
 
 int16_t classOfPosition(int position) {
   if (position <= 1) return 1;
@@ -194,9 +192,8 @@ std::string_view systemLetter(CrystalSystem system) {
 }
 
 std::string_view systemName(CrystalSystem system) {
-  static constexpr std::string_view kNames[] = {"triclinic", "monoclinic", "orthorhombic",
-                                                "tetragonal", "trigonal",  "hexagonal",
-                                                "cubic"};
+  static constexpr std::string_view kNames[] = {
+      "triclinic", "monoclinic", "orthorhombic", "tetragonal", "trigonal", "hexagonal", "cubic"};
   return kNames[static_cast<size_t>(system)];
 }
 
@@ -217,8 +214,8 @@ StoredMatrixRange storedMatrixRange(CellLoop loop, int determinantLimit) {
 }
 
 int determinantClassOf(int storedMatrixNumber) {
-  const int base = storedMatrixNumber >= kSubIdentityMatrix ? kSubIdentityMatrix - 1
-                                                            : kIdentityMatrix - 1;
+  const int base =
+      storedMatrixNumber >= kSubIdentityMatrix ? kSubIdentityMatrix - 1 : kIdentityMatrix - 1;
   return classOfPosition(storedMatrixNumber - base);
 }
 

@@ -54,7 +54,7 @@ struct Settings {
   float axisCriterion = 1.0f;      // degrees: direct and reciprocal rows coincide within it
   float experimentalError = 0.1f;  // degrees: "metrically" when the worst fit is within it
   CellLoop loop = CellLoop::none;
-  int determinantLimit = 1;        // 1..4: the loop takes the stored matrices up to it
+  int determinantLimit = 1;  // 1..4: the loop takes the stored matrices up to it
   // The console's listing mode: the 37 lattice rows are sorted by length before the search
   // and the order stays for the next cell (see CarryOver).
   bool sortRowsByLength = false;
@@ -78,12 +78,12 @@ struct CarryOver {
 // Why a stored matrix's analysis gives no (further) result.
 enum class Stop : int16_t {
   none,
-  impossibleCell,  // the input cell has no real volume
-  negativeVolume,  // a negative edge gives the input cell a negative volume
-  reductionGuard,  // more than 2000 table-matrix applications: the reduction does not end
+  impossibleCell,      // the input cell has no real volume
+  negativeVolume,      // a negative edge gives the input cell a negative volume
+  reductionGuard,      // more than 2000 table-matrix applications: the reduction does not end
   arithmeticOverflow,  // the cell is too large for the reduction's parameters
-  degenerateCell,  // no result: the reduced cell has a zero or non-finite edge, angle or volume
-  noSystemFits,    // no result: no crystal system fits the two-fold axes found
+  degenerateCell,      // no result: the reduced cell has a zero or non-finite edge, angle or volume
+  noSystemFits,        // no result: no crystal system fits the two-fold axes found
 };
 
 // A short reason for a stop, for messages ("the input cell has no real volume").
@@ -100,18 +100,18 @@ struct ReductionStep {
 // One result of the descent.
 struct ClassificationResult {
   CrystalSystem system;
-  Centring centring;             // P, A, B, C, I, R or F
-  CellParameters cell;           // the conventional cell
-  float volume;                  // its volume, -1 when impossible
-  TransformMatrix transform;     // rows: the conventional axes in terms of the input axes
+  Centring centring;          // P, A, B, C, I, R or F
+  CellParameters cell;        // the conventional cell
+  float volume;               // its volume, -1 when impossible
+  TransformMatrix transform;  // rows: the conventional axes in terms of the input axes
   // transform^-1; the screen shows it transposed, as the coordinate transformation
   // (x', y', z') = inverse^T (x, y, z). Left as the reduction matrix when transform is singular.
   TransformMatrix inverse;
-  float figureOfMerit;           // degrees: the largest deviation of the axes in use
+  float figureOfMerit;  // degrees: the largest deviation of the axes in use
   Verdict verdict;
-  std::vector<TwoFoldAxis> axes; // the axes in use (1..9), with their angles
-  TransformMatrix axisMatrix;    // the conventional axes in terms of the reduced axes
-  Matrix3 axisUnitVectors;       // their Cartesian unit vectors, as the pass left them
+  std::vector<TwoFoldAxis> axes;  // the axes in use (1..9), with their angles
+  TransformMatrix axisMatrix;     // the conventional axes in terms of the reduced axes
+  Matrix3 axisUnitVectors;        // their Cartesian unit vectors, as the pass left them
 };
 
 // One classification pass, kept in debug mode.
@@ -123,23 +123,23 @@ struct ClassificationPass {
 
 // The analysis of the input cell through one stored matrix of the cell loop.
 struct CellAnalysis {
-  int storedMatrix = 16;             // number of the stored matrix in the table
-  int determinantClass = 1;          // 1..4: its determinant (super) or 1/determinant (sub)
+  int storedMatrix = 16;     // number of the stored matrix in the table
+  int determinantClass = 1;  // 1..4: its determinant (super) or 1/determinant (sub)
   CellParameters inputCell;
   float inputVolume = 0;
   CellParameters reducedCell;
-  float reducedVolume = 0;           // -1 when impossible
-  TransformMatrix reductionMatrix;   // input axes -> reduced axes, with the stored matrix
+  float reducedVolume = 0;          // -1 when impossible
+  TransformMatrix reductionMatrix;  // input axes -> reduced axes, with the stored matrix
   int reductionSteps = 0;
-  std::vector<ReductionStep> steps;  // with Settings::recordSteps
-  bool reduced = false;              // the reduction and the axis search were done
-  std::array<float, 38> rowLength{}; // lengths of rows 1..37 of the reduced cell
-  int axesFound = 0;                 // pairs accepted by the search
-  std::vector<TwoFoldAxis> axes;     // the axes the search kept, in search order
+  std::vector<ReductionStep> steps;   // with Settings::recordSteps
+  bool reduced = false;               // the reduction and the axis search were done
+  std::array<float, 38> rowLength{};  // lengths of rows 1..37 of the reduced cell
+  int axesFound = 0;                  // pairs accepted by the search
+  std::vector<TwoFoldAxis> axes;      // the axes the search kept, in search order
   std::vector<ClassificationResult> results;
   std::vector<ClassificationPass> passes;  // with Settings::recordSteps
   Stop stop = Stop::none;
-  CarryOver carry;                   // after the whole descent
+  CarryOver carry;  // after the whole descent
 };
 
 // Every stored matrix of the loop, in order. An impossible cell or negative volume, the
@@ -164,8 +164,8 @@ Analysis analyse(const CellInput& input, const Settings& settings);
 
 // The analysis of the cell through stored matrix `storedMatrix` only, starting from `carry`.
 // The caller that stops the descent after result r carries on with that result's axes.
-CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& settings,
-                                 int storedMatrix, const CarryOver& carry);
+CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& settings, int storedMatrix,
+                                 const CarryOver& carry);
 
 // The stored matrix n (1..127) of the table.
 const TransformMatrix& storedMatrix(int n);

@@ -13,8 +13,8 @@ namespace {
 bool hasRhombohedralAxes(const CellParameters& cell) {
   auto sameEdge = [](float x, float y) { return std::fabs(x - y) <= 1e-4f * std::fabs(x); };
   auto sameAngle = [](float x, float y) { return std::fabs(x - y) <= 1e-3f; };
-  return sameEdge(cell.a, cell.b) && sameEdge(cell.a, cell.c) &&
-         sameAngle(cell.alpha, cell.beta) && sameAngle(cell.alpha, cell.gamma);
+  return sameEdge(cell.a, cell.b) && sameEdge(cell.a, cell.c) && sameAngle(cell.alpha, cell.beta) &&
+         sameAngle(cell.alpha, cell.gamma);
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const Cell
     const std::string_view suffix =
         colon == std::string_view::npos ? std::string_view() : trimmed(symbol.substr(colon + 1));
     const char axes = suffix.empty() ? '\0' : suffix.front();
-    const bool rhombohedral = axes == 'R' || axes == 'r' ||
-                              (axes != 'H' && axes != 'h' && hasRhombohedralAxes(cell));
+    const bool rhombohedral =
+        axes == 'R' || axes == 'r' || (axes != 'H' && axes != 'h' && hasRhombohedralAxes(cell));
     return rhombohedral ? Centring::P : Centring::R;
   }
   return centringOfLetter(symbol.substr(i, 1));

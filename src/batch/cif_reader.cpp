@@ -3,9 +3,8 @@
 // The file is cut into its data blocks line by line (a line starting with "data_" outside a
 // text field starts a block) and each block is parsed on its own, so that a file of many
 // blocks is read in the memory of its largest block.
-#include <gemmi/cif.hpp>
-
 #include <array>
+#include <gemmi/cif.hpp>
 #include <string>
 #include <vector>
 
@@ -19,18 +18,18 @@ namespace {
 namespace cif = gemmi::cif;
 
 // The cell items of the two dictionaries, in the order of CellParameters.
-constexpr std::array<const char*, 6> kCoreCellTags = {
-    "_cell_length_a",   "_cell_length_b",  "_cell_length_c",
-    "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-constexpr std::array<const char*, 6> kMmcifCellTags = {
-    "_cell.length_a",   "_cell.length_b",  "_cell.length_c",
-    "_cell.angle_alpha", "_cell.angle_beta", "_cell.angle_gamma"};
+constexpr std::array<const char*, 6> kCoreCellTags = {"_cell_length_a",   "_cell_length_b",
+                                                      "_cell_length_c",   "_cell_angle_alpha",
+                                                      "_cell_angle_beta", "_cell_angle_gamma"};
+constexpr std::array<const char*, 6> kMmcifCellTags = {"_cell.length_a",   "_cell.length_b",
+                                                       "_cell.length_c",   "_cell.angle_alpha",
+                                                       "_cell.angle_beta", "_cell.angle_gamma"};
 // The space-group items, in the order they are looked for: Hermann-Mauguin symbols first.
 constexpr std::array<const char*, 8> kSpaceGroupTags = {
-    "_space_group_name_H-M_alt",      "_symmetry_space_group_name_H-M",
-    "_space_group.name_H-M_alt",      "_symmetry.space_group_name_H-M",
-    "_space_group_name_Hall",         "_symmetry_space_group_name_Hall",
-    "_space_group.name_Hall",         "_symmetry.space_group_name_Hall"};
+    "_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M",
+    "_space_group.name_H-M_alt", "_symmetry.space_group_name_H-M",
+    "_space_group_name_Hall",    "_symmetry_space_group_name_Hall",
+    "_space_group.name_Hall",    "_symmetry.space_group_name_Hall"};
 
 // A line that starts a data block (or the global block).
 bool isBlockHeader(std::string_view line) {
@@ -129,7 +128,8 @@ class CifReader final : public RecordReader {
 
   std::string_view lineOfChunk(size_t offset) const {
     size_t start = 0;
-    for (size_t k = 0; k < offset && start < chunk_.size(); ++k) start = chunk_.find('\n', start) + 1;
+    for (size_t k = 0; k < offset && start < chunk_.size(); ++k)
+      start = chunk_.find('\n', start) + 1;
     const size_t end = chunk_.find('\n', start);
     return std::string_view(chunk_).substr(start, end - start);
   }

@@ -14,12 +14,17 @@ namespace {
 std::unique_ptr<RecordReader> makeReader(InputFormat format, LineSource& source,
                                          const std::string& fileName) {
   switch (format) {
-    case InputFormat::table: return makeTableReader(source, fileName);
-    case InputFormat::cif: return makeCifReader(source, fileName);
-    case InputFormat::pdb: return makePdbReader(source, fileName);
-    case InputFormat::shelx: return makeShelxReader(source, fileName);
+    case InputFormat::table:
+      return makeTableReader(source, fileName);
+    case InputFormat::cif:
+      return makeCifReader(source, fileName);
+    case InputFormat::pdb:
+      return makePdbReader(source, fileName);
+    case InputFormat::shelx:
+      return makeShelxReader(source, fileName);
     case InputFormat::data:
-    case InputFormat::automatic: break;
+    case InputFormat::automatic:
+      break;
   }
   return makeDataFileReader(source, fileName);
 }

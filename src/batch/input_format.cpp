@@ -63,12 +63,18 @@ std::optional<InputFormat> inputFormatOfName(std::string_view name) {
 
 std::string_view inputFormatName(InputFormat format) {
   switch (format) {
-    case InputFormat::automatic: return "auto";
-    case InputFormat::data: return "data";
-    case InputFormat::table: return "table";
-    case InputFormat::cif: return "cif";
-    case InputFormat::pdb: return "pdb";
-    case InputFormat::shelx: return "shelx";
+    case InputFormat::automatic:
+      return "auto";
+    case InputFormat::data:
+      return "data";
+    case InputFormat::table:
+      return "table";
+    case InputFormat::cif:
+      return "cif";
+    case InputFormat::pdb:
+      return "pdb";
+    case InputFormat::shelx:
+      return "shelx";
   }
   return "auto";
 }
@@ -80,9 +86,9 @@ InputFormat formatOfFileName(std::string_view path) {
     InputFormat format;
   };
   static constexpr Extension kExtensions[] = {
-      {"cif", InputFormat::cif},     {"mmcif", InputFormat::cif},   {"pdb", InputFormat::pdb},
-      {"ent", InputFormat::pdb},     {"ins", InputFormat::shelx},   {"res", InputFormat::shelx},
-      {"csv", InputFormat::table},   {"tsv", InputFormat::table},
+      {"cif", InputFormat::cif},   {"mmcif", InputFormat::cif}, {"pdb", InputFormat::pdb},
+      {"ent", InputFormat::pdb},   {"ins", InputFormat::shelx}, {"res", InputFormat::shelx},
+      {"csv", InputFormat::table}, {"tsv", InputFormat::table},
   };
   for (const Extension& e : kExtensions) {
     if (equalNoCase(extension, e.extension)) return e.format;
@@ -95,8 +101,7 @@ std::optional<InputFormat> formatOfContent(std::string_view head) {
       "HEADER", "OBSLTE", "TITLE ", "SPLIT ", "CAVEAT", "COMPND", "SOURCE", "KEYWDS",
       "EXPDTA", "NUMMDL", "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL  ", "REMARK",
       "DBREF ", "SEQRES", "CRYST1", "ORIGX1", "SCALE1", "MODEL ", "ATOM  ", "HETATM"};
-  static constexpr std::string_view kShelxInstructions[] = {"TITL", "CELL", "ZERR", "LATT",
-                                                            "REM"};
+  static constexpr std::string_view kShelxInstructions[] = {"TITL", "CELL", "ZERR", "LATT", "REM"};
   if (head.substr(0, 6) == "#\\#CIF") return InputFormat::cif;
   size_t start = 0;
   while (start < head.size()) {

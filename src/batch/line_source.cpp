@@ -61,9 +61,8 @@ bool LineSource::fill() {
 bool LineSource::next(std::string_view& line) {
   size_t searched = begin_;
   while (true) {
-    const void* found = end_ > searched
-                            ? std::memchr(buffer_.data() + searched, '\n', end_ - searched)
-                            : nullptr;
+    const void* found =
+        end_ > searched ? std::memchr(buffer_.data() + searched, '\n', end_ - searched) : nullptr;
     if (found != nullptr) {
       const size_t stop = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
       size_t lineEnd = stop;

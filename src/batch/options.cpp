@@ -2,7 +2,6 @@
 #include "batch/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <thread>
 
 #include "batch/number_text.h"
@@ -29,30 +28,27 @@ std::optional<double> numberOf(const std::string& text) {
 
 // A number of degrees within (low, high] or [low, high].
 CLI::Validator degrees(double low, bool lowIncluded, double high) {
-  return checked(
-      [=](const std::string& text) -> std::string {
-        const std::optional<double> value = numberOf(text);
-        if (!value) return "\"" + text + "\" is not a number of degrees";
-        if (*value < low || (!lowIncluded && *value == low) || *value > high) {
-          return text + " is out of range (" + (lowIncluded ? "0 or more" : "more than 0") +
-                 ", at most " + CLI::detail::to_string(high) +
-                 (high == 1 ? " degree)" : " degrees)");
-        }
-        return {};
-      });
+  return checked([=](const std::string& text) -> std::string {
+    const std::optional<double> value = numberOf(text);
+    if (!value) return "\"" + text + "\" is not a number of degrees";
+    if (*value < low || (!lowIncluded && *value == low) || *value > high) {
+      return text + " is out of range (" + (lowIncluded ? "0 or more" : "more than 0") +
+             ", at most " + CLI::detail::to_string(high) + (high == 1 ? " degree)" : " degrees)");
+    }
+    return {};
+  });
 }
 
 // A whole number from `low` to `high`; `range` says which in the message.
 CLI::Validator wholeNumber(int low, int high, const std::string& range) {
-  return checked(
-      [=](const std::string& text) -> std::string {
-        const std::optional<double> value = numberOf(text);
-        if (!value || *value != static_cast<double>(static_cast<long>(*value))) {
-          return "\"" + text + "\" is not a whole number";
-        }
-        if (*value < low || *value > high) return text + " is out of range (" + range + ")";
-        return {};
-      });
+  return checked([=](const std::string& text) -> std::string {
+    const std::optional<double> value = numberOf(text);
+    if (!value || *value != static_cast<double>(static_cast<long>(*value))) {
+      return "\"" + text + "\" is not a whole number";
+    }
+    if (*value < low || *value > high) return text + " is out of range (" + range + ")";
+    return {};
+  });
 }
 
 // The nine elements of the user matrix, by rows.
@@ -88,12 +84,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   int super = 0, sub = 0;
 
   app.add_option("FILE", options.files, "input files; - is standard input")->type_name("");
-  app.add_option("--input", input, "the format of every input file: auto, data, table (csv), "
-                                   "cif (mmcif), pdb or shelx")
-      ->check(checked(
-          [](const std::string& text) -> std::string {
-            return inputFormatOfName(text) ? "" : "unknown input format \"" + text + "\"";
-          }))
+  app.add_option("--input", input,
+                 "the format of every input file: auto, data, table (csv), "
+                 "cif (mmcif), pdb or shelx")
+      ->check(checked([](const std::string& text) -> std::string {
+        return inputFormatOfName(text) ? "" : "unknown input format \"" + text + "\"";
+      }))
       ->type_name("FORMAT")
       ->capture_default_str();
   app.add_option("--format", format, "the output: text, jsonl or csv")
@@ -126,10 +122,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   superOption->excludes(subOption);
   app.add_option("--matrix", matrix,
                  "the user matrix m11,m12,...,m33 (row i: new axis i) for cells of centring X")
-      ->check(checked(
-          [](const std::string& text) -> std::string {
-            return matrixOf(text) ? "" : "\"" + text + "\" is not nine numbers m11,m12,...,m33";
-          }))
+      ->check(checked([](const std::string& text) -> std::string {
+        return matrixOf(text) ? "" : "\"" + text + "\" is not nine numbers m11,m12,...,m33";
+      }))
       ->type_name("M11,...,M33");
   app.add_option("--threads", options.threads, "analysing threads (default: every core)")
       ->type_name("N")

@@ -183,14 +183,29 @@ void appendJsonString(TextBuffer& out, std::string_view text) {
   const auto plain = [](unsigned char c) { return isPlainExcept(c, '"', '\\'); };
   appendText(out, text, plain, [&](char c) {
     switch (c) {
-      case '"': out.append("\\\""); return;
-      case '\\': out.append("\\\\"); return;
-      case '\b': out.append("\\b"); return;
-      case '\f': out.append("\\f"); return;
-      case '\n': out.append("\\n"); return;
-      case '\r': out.append("\\r"); return;
-      case '\t': out.append("\\t"); return;
-      default: break;
+      case '"':
+        out.append("\\\"");
+        return;
+      case '\\':
+        out.append("\\\\");
+        return;
+      case '\b':
+        out.append("\\b");
+        return;
+      case '\f':
+        out.append("\\f");
+        return;
+      case '\n':
+        out.append("\\n");
+        return;
+      case '\r':
+        out.append("\\r");
+        return;
+      case '\t':
+        out.append("\\t");
+        return;
+      default:
+        break;
     }
     if (isControl(static_cast<unsigned char>(c))) {
       static constexpr char kHex[] = "0123456789abcdef";

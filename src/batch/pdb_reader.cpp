@@ -70,7 +70,8 @@ class PdbReader final : public RecordReader {
       record.message = "the 1 A P 1 placeholder cell of an entry without a crystal lattice";
       return;
     }
-    if (spaceGroup.empty()) return record.fail("the CRYST1 record has no space group (columns 56-66)");
+    if (spaceGroup.empty())
+      return record.fail("the CRYST1 record has no space group (columns 56-66)");
     if (const auto centring = centringOfSpaceGroup(spaceGroup, record.input.cell)) {
       record.input.centring = *centring;
     } else {

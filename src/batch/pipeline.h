@@ -25,8 +25,8 @@ struct Batch {
 
 struct PipelineSettings {
   Settings analysis;
-  int threads = 1;             // analysing threads; 1 runs everything on the calling thread
-  size_t batchRecords = 128;   // records a batch
+  int threads = 1;            // analysing threads; 1 runs everything on the calling thread
+  size_t batchRecords = 128;  // records a batch
 };
 
 // Receives each batch, in input order, on the calling thread. It may throw to end the run.

@@ -54,7 +54,8 @@ std::string plural(uint64_t count, const char* one, const char* many) {
 
 std::string summary(const Tally& tally, size_t files) {
   std::string text = plural(files, "file", "files");
-  if (tally.unreadableFiles > 0) text += " (" + std::to_string(tally.unreadableFiles) + " not read)";
+  if (tally.unreadableFiles > 0)
+    text += " (" + std::to_string(tally.unreadableFiles) + " not read)";
   const uint64_t cells = tally.records - tally.unreadableFiles;
   text += ", " + plural(cells, "cell", "cells") + ": " + std::to_string(tally.analysed) +
           " analysed, " + plural(tally.results, "result", "results") + ", " +

@@ -63,13 +63,13 @@ bool splitFields(std::string_view line, Separator separator, std::vector<std::st
         }
       }
       // Anything between the closing quote and the separator is kept as written.
-      const size_t stop = separator == Separator::comma ? line.find(',', i)
-                                                        : line.find_first_of(" \t", i);
+      const size_t stop =
+          separator == Separator::comma ? line.find(',', i) : line.find_first_of(" \t", i);
       field.append(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
       i = stop == std::string_view::npos ? line.size() : stop;
     } else {
-      const size_t stop = separator == Separator::comma ? line.find(',', i)
-                                                        : line.find_first_of(" \t", i);
+      const size_t stop =
+          separator == Separator::comma ? line.find(',', i) : line.find_first_of(" \t", i);
       field.append(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
       i = stop == std::string_view::npos ? line.size() : stop;
     }
@@ -108,7 +108,8 @@ class TableReader final : public RecordReader {
         return true;
       }
     }
-    if (columns_.centring >= 0) readCentring(record, fields_[static_cast<size_t>(columns_.centring)]);
+    if (columns_.centring >= 0)
+      readCentring(record, fields_[static_cast<size_t>(columns_.centring)]);
     return true;
   }
 
@@ -171,8 +172,8 @@ class TableReader final : public RecordReader {
   // An empty field is P; one letter is a lattice symbol; a longer text a space-group symbol.
   static void readCentring(CellRecord& record, std::string_view text) {
     if (text.empty()) return;
-    const auto centring = text.size() == 1 ? centringOfLetter(text)
-                                           : centringOfSpaceGroup(text, record.input.cell);
+    const auto centring =
+        text.size() == 1 ? centringOfLetter(text) : centringOfSpaceGroup(text, record.input.cell);
     if (centring) {
       record.input.centring = *centring;
     } else {

@@ -13,9 +13,12 @@ std::unique_ptr<RecordWriter> makeCsvWriter(const OutputSettings& settings);
 
 std::unique_ptr<RecordWriter> makeWriter(const OutputSettings& settings) {
   switch (settings.format) {
-    case OutputFormat::jsonl: return makeJsonWriter(settings);
-    case OutputFormat::csv: return makeCsvWriter(settings);
-    case OutputFormat::text: break;
+    case OutputFormat::jsonl:
+      return makeJsonWriter(settings);
+    case OutputFormat::csv:
+      return makeCsvWriter(settings);
+    case OutputFormat::text:
+      break;
   }
   return makeTextWriter(settings);
 }

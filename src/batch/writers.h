@@ -25,11 +25,11 @@ struct OutputSettings {
 
 // What the records written add up to, for the summary and the exit status.
 struct Tally {
-  uint64_t records = 0;   // records written, error records included
-  uint64_t analysed = 0;  // cells analysed to the end of their descent
-  uint64_t results = 0;   // results written
-  uint64_t errors = 0;    // records that could not be read or analysed, unreadable files
-  uint64_t skipped = 0;   // records without a crystallographic cell
+  uint64_t records = 0;          // records written, error records included
+  uint64_t analysed = 0;         // cells analysed to the end of their descent
+  uint64_t results = 0;          // results written
+  uint64_t errors = 0;           // records that could not be read or analysed, unreadable files
+  uint64_t skipped = 0;          // records without a crystallographic cell
   uint64_t unreadableFiles = 0;  // files that could not be read (counted among the errors)
 
   void add(const Tally& other) {

@@ -77,8 +77,8 @@ DataFileReader Console::openDataFile(const std::string& name) {
   const std::filesystem::path path = directory_ / name;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    throw FatalError(ErrorNumber::fileNotFound, "cannot open the data file " +
-                                                    visibleText(name) + ": " + std::strerror(errno));
+    throw FatalError(ErrorNumber::fileNotFound, "cannot open the data file " + visibleText(name) +
+                                                    ": " + std::strerror(errno));
   }
   // Read with the C library so that a failed read (a directory, a device error) shows in
   // ferror; a C++ stream would report it as an early end of the file.

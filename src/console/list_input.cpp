@@ -54,16 +54,15 @@ std::vector<std::string> splitItems(std::string_view line) {
     std::string item;
     if (i < line.size() && line[i] == '"') {
       const size_t close = line.find('"', i + 1);
-      item = std::string(line.substr(i + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                            : close - i - 1));
+      item = std::string(line.substr(
+          i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
       i = close == std::string_view::npos ? line.size() : close + 1;
       const size_t comma = line.find(',', i);
       i = comma == std::string_view::npos ? line.size() : comma;
     } else {
       const size_t comma = line.find(',', i);
-      item = trimmedRight(std::string(line.substr(i, comma == std::string_view::npos
-                                                         ? std::string_view::npos
-                                                         : comma - i)));
+      item = trimmedRight(std::string(
+          line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i)));
       i = comma == std::string_view::npos ? line.size() : comma;
     }
     items.push_back(item);
@@ -83,8 +82,7 @@ std::vector<double> lineNumbers(std::string_view line, size_t count) {
 std::string lineText(std::string_view line) { return splitItems(line).front(); }
 
 bool DataFileReader::skipToItem() {
-  while (position_ < text_.size() &&
-         (isBlank(text_[position_]) || isLineEnd(text_[position_]))) {
+  while (position_ < text_.size() && (isBlank(text_[position_]) || isLineEnd(text_[position_]))) {
     ++position_;
   }
   return position_ < text_.size();

@@ -20,7 +20,10 @@ class MemoryTerminal : public Terminal {
 
   std::optional<std::string> waitKey(const Screen& screen) override;
   std::optional<std::string> waitLine(Screen& screen) override;
-  void finish(const Screen& screen) override { finalScreen_ = screen; finished_ = true; }
+  void finish(const Screen& screen) override {
+    finalScreen_ = screen;
+    finished_ = true;
+  }
 
   // The screen as it stood at each wait for input, in order.
   const std::vector<Screen>& waits() const { return waits_; }

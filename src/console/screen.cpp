@@ -27,7 +27,8 @@ void Screen::moveTo(int row, int column) {
 }
 
 void Screen::scroll() {
-  for (int r = 1; r < kScrollRows; ++r) cells_[static_cast<size_t>(r - 1)] = cells_[static_cast<size_t>(r)];
+  for (int r = 1; r < kScrollRows; ++r)
+    cells_[static_cast<size_t>(r - 1)] = cells_[static_cast<size_t>(r)];
   cells_[kScrollRows - 1].fill(ScreenCell{' ', colour_});
 }
 

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "console/program_exit.h"
-
 #include "console/terminal.h"
 
 namespace durnix {

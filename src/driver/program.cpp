@@ -31,8 +31,7 @@ int runProgram(const std::string& commandLine, Terminal& terminal,
     return kFatalExitStatus;
   } catch (const std::bad_alloc&) {
     console.finish();
-    errors << "durnix: error " << static_cast<int>(ErrorNumber::outOfMemory)
-           << ": out of memory\n";
+    errors << "durnix: error " << static_cast<int>(ErrorNumber::outOfMemory) << ": out of memory\n";
     return kFatalExitStatus;
   }
   console.finish();

@@ -206,7 +206,9 @@ void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis&
   showSearchProgress(console);
 
   // Each result in turn; a stop by the user keeps the axes of that result for the next cell.
-  auto goOn = [&](int k) { return showResult(state, console, analysis.results[static_cast<size_t>(k)]); };
+  auto goOn = [&](int k) {
+    return showResult(state, console, analysis.results[static_cast<size_t>(k)]);
+  };
   bool stopped = false;
   if (state.debugMode == 1) {
     for (const ClassificationPass& pass : analysis.passes) {
@@ -273,7 +275,8 @@ bool runCell(ProgramState& state, Console& console) {
     if (state.testsRemaining == 0 && !askContinueLoop(console)) break;
   }
   state.loopIndex = static_cast<int16_t>(state.loopBase + 1);
-  if (state.testsRemaining > 0) state.testsRemaining = static_cast<int16_t>(state.testsRemaining - 1);
+  if (state.testsRemaining > 0)
+    state.testsRemaining = static_cast<int16_t>(state.testsRemaining - 1);
   return true;
 }
 

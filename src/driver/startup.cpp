@@ -12,9 +12,9 @@ namespace {
 
 void readDataFile(ProgramState& state, Console& console, const std::string& name) {
   DataFileReader reader = console.openDataFile(name);
-  float CellParameters::*const fields[] = {&CellParameters::a,     &CellParameters::b,
-                                           &CellParameters::c,     &CellParameters::alpha,
-                                           &CellParameters::beta,  &CellParameters::gamma};
+  float CellParameters::*const fields[] = {&CellParameters::a,    &CellParameters::b,
+                                           &CellParameters::c,    &CellParameters::alpha,
+                                           &CellParameters::beta, &CellParameters::gamma};
   // Only the first megabyte of a longer file is read: a field missing there, or running up
   // to the cut (the file may go on with more of it), leaves no complete cell. The name is
   // quoted with the screen's stand-ins: the message goes to a terminal.
@@ -77,8 +77,8 @@ void paintOpeningScreen(const ProgramState& state, Console& console) {
 void startUp(ProgramState& state, Console& console, const std::string& commandLine) {
   state.inputCell = CellParameters{10, 10, 10, 90, 90, 90};
   state.latticeText = "P";
-  const std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '),
-                                                       commandLine.size()));
+  const std::string name =
+      commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
   state.fileRunPending = 0;
   if (!name.empty()) {
     readDataFile(state, console, name);

@@ -79,10 +79,8 @@ void showHelp(const ProgramState& state, Console& console) {
           .text(W, " or ")
           .text(R, "U")
           .text(W, " settings),"),
-      ReportLine()
-          .text(W, "and ")
-          .text(R, "L")
-          .text(W, "-option for hard-copy of the calculations."),
+      ReportLine().text(W, "and ").text(R, "L").text(W,
+                                                     "-option for hard-copy of the calculations."),
       ReportLine()
           .text(W, "The ")
           .text(R, "T")

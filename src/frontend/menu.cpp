@@ -49,8 +49,9 @@ void optionMenu(ProgramState& state, Console& console) {
       state.fileRunPending = 0;
     }
     console.setColour(15);
-    const char option =
-        key.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))) : '\0';
+    const char option = key.size() == 1
+                            ? static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))
+                            : '\0';
     switch (option) {
       case 'H':
         showHelp(state, console);

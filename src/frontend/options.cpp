@@ -77,8 +77,8 @@ void criteriaOption(ProgramState& state, Console& console) {
   showUserStatusHeader(state, console);
 
   console.moveTo(23, 1);
-  state.axisCriterion = stored(askNumber(
-      console, "Maximum Angle between Direct and Reciprocal axes(deg.):[", "1.0", "]"));
+  state.axisCriterion = stored(
+      askNumber(console, "Maximum Angle between Direct and Reciprocal axes(deg.):[", "1.0", "]"));
   if (state.axisCriterion < 0) {
     state.axisCriterion = -state.axisCriterion;
     state.debugMode = 1;
@@ -150,11 +150,11 @@ void superCellOption(ProgramState& state, Console& console) {
 void subCellOption(ProgramState& state, Console& console) {
   setCellLoop(state, false, 1);
   console.clear();
-  printLines(console, {"This option allows the search for symmetry in Sub cells (see ",
-                       "Tarvelo, J.Appl.Cryst. 9,(1976),491). The program contains 7",
-                       "matrices with determinant 1/2, 13 with determinant 1/3 and ",
-                       "35 with determinant 1/4 to be applied on the primitive cell",
-                       "before reduction."});
+  printLines(console,
+             {"This option allows the search for symmetry in Sub cells (see ",
+              "Tarvelo, J.Appl.Cryst. 9,(1976),491). The program contains 7",
+              "matrices with determinant 1/2, 13 with determinant 1/3 and ",
+              "35 with determinant 1/4 to be applied on the primitive cell", "before reduction."});
   askDeterminantLimit(state, console, false,
                       "1/Determinant of SubCell Transformation =(1,2,3 or 4):[");
 }
@@ -186,7 +186,8 @@ bool testOption(ProgramState& state, Console& console) {
   console.print(" should appear in the");
   console.lineBreak();
   printLines(console, {"upper right corner).", ""});
-  state.testNumber = storedInt(askNumber(console, "                          Testnumber:[", "0", "]"));
+  state.testNumber =
+      storedInt(askNumber(console, "                          Testnumber:[", "0", "]"));
 
   if (state.testNumber < -2 || state.testNumber > state.testCount) {
     if (state.testNumber == -3) {

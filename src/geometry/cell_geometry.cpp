@@ -20,8 +20,7 @@ float cellVolume(const AnalysisState& state, double a, double b, double c, doubl
 }
 
 float cellVolume(const AnalysisState& state, const CellParameters& cell, bool* imaginary) {
-  return cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma,
-                    imaginary);
+  return cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma, imaginary);
 }
 
 void metricFromCell(AnalysisState& state) {
@@ -59,8 +58,8 @@ void cellFromMetric(AnalysisState& state) {
   // The arc tangent's angle is held in the cell field, and held again once 180 is added to
   // a negative (obtuse) one.
   auto storedAngle = [&](double cosine) {
-    const float angle = stored(
-        std::atan(std::sqrt(1.0 - cosine * cosine) / (cosine + 1e-36)) / state.degToRad);
+    const float angle =
+        stored(std::atan(std::sqrt(1.0 - cosine * cosine) / (cosine + 1e-36)) / state.degToRad);
     return angle < 0 ? stored(angle + 180.0) : angle;
   };
   cell.alpha = storedAngle(cosAlpha);

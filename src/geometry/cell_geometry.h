@@ -10,8 +10,7 @@ namespace durnix {
 float cellVolume(const AnalysisState& state, double a, double b, double c, double alpha,
                  double beta, double gamma, bool* imaginary = nullptr);
 // The same for a cell record.
-float cellVolume(const AnalysisState& state, const CellParameters& cell,
-                 bool* imaginary = nullptr);
+float cellVolume(const AnalysisState& state, const CellParameters& cell, bool* imaginary = nullptr);
 
 // metric := metric of workCell, and a copy into inputMetric.
 void metricFromCell(AnalysisState& state);

@@ -26,9 +26,10 @@ void showCurrentValues(const ProgramState& state, Console& console) {
     float value;
     const char* picture;
   };
-  const Value values[] = {{"    A = ", cell.a, "####.###"},     {"    B = ", cell.b, "####.###"},
-                          {"    C = ", cell.c, "####.###"},     {"ALPHA = ", cell.alpha, "#####.##"},
-                          {" BETA = ", cell.beta, "#####.##"}, {"GAMMA = ", cell.gamma, "#####.##"}};
+  const Value values[] = {
+      {"    A = ", cell.a, "####.###"},    {"    B = ", cell.b, "####.###"},
+      {"    C = ", cell.c, "####.###"},    {"ALPHA = ", cell.alpha, "#####.##"},
+      {" BETA = ", cell.beta, "#####.##"}, {"GAMMA = ", cell.gamma, "#####.##"}};
   int row = 5;
   for (const Value& v : values) {
     console.moveTo(row++, 28);

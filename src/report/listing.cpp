@@ -26,12 +26,11 @@ void writeListingBlock(const ProgramState& state, ListingFile& listing) {
   if (state.testNumber > 0) write(listing, ReportLine().text(7, "TEST: " + state.testLabel));
   writeAxesTable(state, listing);
   listing.endLine();
-  write(listing,
-        ReportLine().text(7, kTransformationHeading1).text(7, kTransformationHeading2));
+  write(listing, ReportLine().text(7, kTransformationHeading1).text(7, kTransformationHeading2));
   for (int r = 1; r <= 3; ++r) write(listing, transformationRow(state, r));
   write(listing, cellHeading());
-  write(listing, cellLine("Input   Cell   ", state.inputLatticeLetter, state.inputCell,
-                          state.inputVolume));
+  write(listing,
+        cellLine("Input   Cell   ", state.inputLatticeLetter, state.inputCell, state.inputVolume));
   write(listing, cellLine("Reduced Cell   ", state.reducedLatticeLetter, state.reducedCell,
                           state.reducedVolume));
   write(listing, conventionalCellLine(state, "Conv.   Cell  "));

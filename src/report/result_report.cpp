@@ -52,9 +52,7 @@ ReportLine conventionalCellLine(const ProgramState& state, const std::string& la
   return line;
 }
 
-bool hasStoredMatrixLine(const ProgramState& state) {
-  return state.loopBase + 1 < state.loopLast;
-}
+bool hasStoredMatrixLine(const ProgramState& state) { return state.loopBase + 1 < state.loopLast; }
 
 ReportLine storedMatrixLine(const ProgramState& state) {
   const TransformMatrix& m = state.cellMatrixTable[static_cast<size_t>(state.loopIndex)];
@@ -124,8 +122,8 @@ void reportResult(ProgramState& state, Console& console) {
   console.moveTo(2, 1);
   show(console, cellHeading());
   console.lineBreak();
-  show(console, cellLine("Input   Cell   ", state.inputLatticeLetter, state.inputCell,
-                         state.inputVolume));
+  show(console,
+       cellLine("Input   Cell   ", state.inputLatticeLetter, state.inputCell, state.inputVolume));
   console.lineBreak();
   show(console, cellLine("Reduced Cell   ", state.reducedLatticeLetter, state.reducedCell,
                          state.reducedVolume));

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
-
 #include "console/console.h"
 #include "report/report_line.h"
 #include "state/program_state.h"

@@ -58,8 +58,8 @@ void computeAxisAngles(AnalysisState& state) {
     for (int j = 1; j <= n; ++j) {
       double theta = 0;
       if (j != i) {
-        theta = cached ? folded[static_cast<size_t>(i)][static_cast<size_t>(j)]
-                       : angleBetween(i, j);
+        theta =
+            cached ? folded[static_cast<size_t>(i)][static_cast<size_t>(j)] : angleBetween(i, j);
         if (theta > state.maxAxisAngle) state.maxAxisAngle = stored(theta);
         if (theta < state.minAxisAngle) state.minAxisAngle = stored(theta);
       }
@@ -79,8 +79,8 @@ void countPerpendicularPartners(AnalysisState& state) {
   const double bound = std::sin(criterion * state.degToRad);
   const double surelyIn = bound * (1 - 1e-6), surelyOut = bound * (1 + 1e-6);
   auto partners = [&](int i, int j) {
-    const double c = std::fabs(
-        cosineBetween(state.axisList[static_cast<size_t>(i)], state.axisList[static_cast<size_t>(j)]));
+    const double c = std::fabs(cosineBetween(state.axisList[static_cast<size_t>(i)],
+                                             state.axisList[static_cast<size_t>(j)]));
     if (c >= 1e-5 && c < surelyIn) return true;
     if (c > surelyOut) return false;
     const double theta = foldedAngle(state, i, j);

@@ -35,8 +35,8 @@ RowPairs pairsOf(const LatticeRowList& rows) {
   for (size_t p = 1; p <= kRowCount; ++p) {
     pairs.start[p] = static_cast<uint16_t>(m);
     for (size_t q = 1; q <= kRowCount; ++q) {
-      const int n = std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] +
-                             rows[q][2] * rows[p][2]);
+      const int n =
+          std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]);
       if (n != 1 && n != 2) continue;
       pairs.direct[m] = static_cast<uint8_t>(q);
       pairs.product[m] = static_cast<uint8_t>(n);
@@ -47,8 +47,7 @@ RowPairs pairsOf(const LatticeRowList& rows) {
   return pairs;
 }
 
-void acceptAxis(AnalysisState& state, size_t q, const LatticeRow& reciprocal, int n,
-                double tan2) {
+void acceptAxis(AnalysisState& state, size_t q, const LatticeRow& reciprocal, int n, double tan2) {
   const double delta = std::atan(std::sqrt(std::fabs(tan2))) / state.degToRad;
   if (state.axisCount == kAxisSlots) {
     sortAxes(state, 7);
@@ -147,9 +146,8 @@ void searchTwoFoldAxes(AnalysisState& state) {
     // factor 1 / (1 - 1e-3) cannot pass the form. A NaN or infinite bound rejects nothing:
     // such pairs go on to the form.
     const double reciprocalLength2 = rx * rx + ry * ry + rz * rz;
-    const std::array<double, 3> longest = {
-        0, (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2,
-        4.0 * (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2};
+    const std::array<double, 3> longest = {0, (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2,
+                                           4.0 * (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2};
     for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
       const size_t q = pairs.direct[m];
       const int n = pairs.product[m];

@@ -8,7 +8,6 @@
 namespace durnix {
 namespace {
 
-
 // Row `row` of axisMatrix := the direct row of axis j; of axisUnitVectors := its unit vector.
 void takeAxisRow(AnalysisState& state, int row, int j) {
   const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(j)];
@@ -90,9 +89,10 @@ void classifyMonoclinic(AnalysisState& state) {
   for (size_t i = 1; i <= 37; ++i) {
     const float length = state.rowLength[i];
     const auto& g = state.rowGeometry[i];
-    const double cosine = (static_cast<double>(axis[4]) * g[7] + static_cast<double>(axis[5]) * g[8] +
-                           static_cast<double>(axis[6]) * g[9]) /
-                          length;
+    const double cosine =
+        (static_cast<double>(axis[4]) * g[7] + static_cast<double>(axis[5]) * g[8] +
+         static_cast<double>(axis[6]) * g[9]) /
+        length;
     if (std::fabs(cosine) > sine) continue;
     if (length < best) {
       second = best;

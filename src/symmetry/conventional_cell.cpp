@@ -63,18 +63,19 @@ void completeResult(AnalysisState& state) {
   }
   applyTableMatrix(state, kAxisMatrixSlot);
   invertTransform(state);
-  state.symmetryVerdict = state.activeError < state.figureOfMerit ? Verdict::pseudo : Verdict::metric;
+  state.symmetryVerdict =
+      state.activeError < state.figureOfMerit ? Verdict::pseudo : Verdict::metric;
   transformMetric(state);
   cellFromMetric(state);
   state.workVolume = cellVolume(state, state.workCell);
   state.resultReported = 1;
   if (state.record == nullptr) return;
 
-  ClassificationResult result{state.system,          state.latticeText,
-                              state.workCell,        state.workVolume,
-                              state.cellTransform,   state.transformInverse,
-                              state.figureOfMerit,   state.symmetryVerdict,
-                              state.axesInUse(),     axes,
+  ClassificationResult result{state.system,         state.latticeText,
+                              state.workCell,       state.workVolume,
+                              state.cellTransform,  state.transformInverse,
+                              state.figureOfMerit,  state.symmetryVerdict,
+                              state.axesInUse(),    axes,
                               state.axisUnitVectors};
   state.record->results.push_back(std::move(result));
 }

@@ -15,9 +15,9 @@ TEST(CentringOfLetter, TheLatticeSymbolOfDataFilesAndTablesIsOneLetterInEitherCa
     const char* symbol;
     std::optional<Centring> centring;
   } cases[] = {
-      {"P", Centring::P}, {"i", Centring::I}, {"R", Centring::R}, {"f", Centring::F},
-      {"A", Centring::A}, {"b", Centring::B}, {"C", Centring::C}, {"x", Centring::X},
-      {"Q", std::nullopt}, {"", std::nullopt}, {"CC", std::nullopt}, {"C2/c", std::nullopt},
+      {"P", Centring::P},   {"i", Centring::I}, {"R", Centring::R},   {"f", Centring::F},
+      {"A", Centring::A},   {"b", Centring::B}, {"C", Centring::C},   {"x", Centring::X},
+      {"Q", std::nullopt},  {"", std::nullopt}, {"CC", std::nullopt}, {"C2/c", std::nullopt},
       {" C", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -68,8 +68,8 @@ TEST(CentringOfShelxLattice, TheTypeWithoutItsSign) {
     int n;
     std::optional<Centring> centring;
   } cases[] = {
-      {1, Centring::P},  {-1, Centring::P}, {2, Centring::I},  {3, Centring::R},
-      {-4, Centring::F}, {5, Centring::A},  {6, Centring::B},  {-7, Centring::C},
+      {1, Centring::P},  {-1, Centring::P}, {2, Centring::I},   {3, Centring::R},
+      {-4, Centring::F}, {5, Centring::A},  {6, Centring::B},   {-7, Centring::C},
       {0, std::nullopt}, {8, std::nullopt}, {-8, std::nullopt},
   };
   for (const Case& c : cases) {

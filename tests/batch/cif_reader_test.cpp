@@ -29,13 +29,13 @@ void expectRecords(const std::vector<CellRecord>& records, const std::vector<Exp
 TEST(CifReader, EveryBlockOfASmallMoleculeFile) {
   const std::vector<CellRecord> records =
       readAll(makeCifReader, test::fixtureText("molecules.cif"), "molecules.cif");
-  expectRecords(records, {
-                             {RecordKind::skipped, "global", "molecules.cif:4",
-                              "the block holds no cell"},
-                             {RecordKind::cell, "glycine_alpha", "molecules.cif:12", ""},
-                             {RecordKind::cell, "urea", "molecules.cif:22", ""},
-                             {RecordKind::cell, "corundum", "molecules.cif:38", ""},
-                         });
+  expectRecords(records,
+                {
+                    {RecordKind::skipped, "global", "molecules.cif:4", "the block holds no cell"},
+                    {RecordKind::cell, "glycine_alpha", "molecules.cif:12", ""},
+                    {RecordKind::cell, "urea", "molecules.cif:22", ""},
+                    {RecordKind::cell, "corundum", "molecules.cif:38", ""},
+                });
   const CellRecord& glycine = records[1];
   EXPECT_EQ(glycine.input.cell.a, 5.1047f);
   EXPECT_EQ(glycine.input.cell.b, 11.9720f);
@@ -80,13 +80,12 @@ TEST(CifReader, BrokenBlocksAreErrorsAndTheNextBlockIsRead) {
 }
 
 TEST(CifReader, ATruncatedFileKeepsItsCompleteBlocks) {
-  expectRecords(
-      readAll(makeCifReader, test::fixtureText("broken_truncated.cif"), "cut.cif"),
-      {
-          {RecordKind::cell, "complete", "cut.cif:1", ""},
-          {RecordKind::readError, "cut_short", "cut.cif:10",
-           "CIF syntax error at the end of the file: unterminated text field"},
-      });
+  expectRecords(readAll(makeCifReader, test::fixtureText("broken_truncated.cif"), "cut.cif"),
+                {
+                    {RecordKind::cell, "complete", "cut.cif:1", ""},
+                    {RecordKind::readError, "cut_short", "cut.cif:10",
+                     "CIF syntax error at the end of the file: unterminated text field"},
+                });
 }
 
 TEST(CifReader, SmallFilesAndTheirErrors) {

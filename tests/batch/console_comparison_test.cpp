@@ -41,8 +41,7 @@ void expectSameRows(const ResultRows& console, const ResultRows& batch) {
     return line.substr(std::min(line.find_first_not_of(' '), line.size()));
   };
   for (size_t k = 0; k < text.size(); ++k) {
-    if (screen[k].size() < text[k].size() &&
-        text[k].compare(0, screen[k].size(), screen[k]) == 0) {
+    if (screen[k].size() < text[k].size() && text[k].compare(0, screen[k].size(), screen[k]) == 0) {
       const std::string rest = withoutLeadingBlanks(text[k].substr(screen[k].size()));
       EXPECT_EQ(withoutLeadingBlanks(screen[k + 1]).substr(0, rest.size()), rest);
       return;
@@ -96,7 +95,8 @@ std::vector<ResultGroup> consoleResults(const std::string& keys) {
     const size_t ok = rows.conventional.find("  O.K.");
     rows.judgedOk = ok != std::string::npos;
     if (rows.judgedOk) rows.conventional.erase(ok);
-    if (startsWith(screen[5], "SUPER") || startsWith(screen[5], "SUB")) rows.storedMatrix = screen[5];
+    if (startsWith(screen[5], "SUPER") || startsWith(screen[5], "SUB"))
+      rows.storedMatrix = screen[5];
     rows.transformation.assign(screen.begin() + 6, screen.begin() + 10);
     rows.after = screen[10];
     addResult(groups, rows);
@@ -108,8 +108,8 @@ std::vector<ResultGroup> consoleResults(const std::string& keys) {
 std::vector<std::vector<ResultGroup>> batchResults(const std::string& cells,
                                                    const std::vector<std::string>& options) {
   std::vector<std::string> arguments = options;
-  arguments.insert(arguments.end(), {"--criterion", "2", "--error", "0.05", "--format", "text",
-                                     "--quiet", "-"});
+  arguments.insert(arguments.end(),
+                   {"--criterion", "2", "--error", "0.05", "--format", "text", "--quiet", "-"});
   const test::ProgramRun run = runBatchProgram(arguments, cells);
   EXPECT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = linesOf(run.out);

@@ -37,15 +37,15 @@ void expectCells(const std::vector<CellRecord>& records, const std::vector<Expec
 }
 
 TEST(DataFileReader, SevenFieldsACellAcrossCommasBlanksAndLines) {
-  expectCells(readAll(makeDataFileReader, test::fixtureText("cells.dat"), "cells.dat"),
-              {
-                  {"cells.dat:1", cellOf(10.1f, 11.2f, 12.3f, 90, 91.2f, 99), Centring::C},
-                  {"cells.dat:2", cellOf(5, 5, 5, 60, 60, 60), Centring::P},
-                  {"cells.dat:3", cellOf(11.3f, 11.3f, 11.3f, 73, 73, 73), Centring::R},
-                  {"cells.dat:5", cellOf(6.603f, 6.603f, 25.566f, 90, 90, 120), Centring::R},
-                  {"cells.dat:5", cellOf(14.224f, 11.076f, 9.494f, 92.83f, 128.96f, 89.66f),
-                   Centring::P},
-              });
+  expectCells(
+      readAll(makeDataFileReader, test::fixtureText("cells.dat"), "cells.dat"),
+      {
+          {"cells.dat:1", cellOf(10.1f, 11.2f, 12.3f, 90, 91.2f, 99), Centring::C},
+          {"cells.dat:2", cellOf(5, 5, 5, 60, 60, 60), Centring::P},
+          {"cells.dat:3", cellOf(11.3f, 11.3f, 11.3f, 73, 73, 73), Centring::R},
+          {"cells.dat:5", cellOf(6.603f, 6.603f, 25.566f, 90, 90, 120), Centring::R},
+          {"cells.dat:5", cellOf(14.224f, 11.076f, 9.494f, 92.83f, 128.96f, 89.66f), Centring::P},
+      });
 }
 
 TEST(DataFileReader, SeparatorsAsTheConsoleReadsThem) {
@@ -109,8 +109,9 @@ TEST(DataFileReader, EmptyFieldsAndSymbolsAreErrors) {
       {"1,2,3,4,5,6,\n,", "unknown lattice symbol \"\" (P, A, B, C, F, I, R or X)"},
       {"1,2,3,4,5,6,\"\"", "unknown lattice symbol \"\" (P, A, B, C, F, I, R or X)"},
       {"1,2,3,4,5,6,\"C2/c\"", "unknown lattice symbol \"C2/c\" (P, A, B, C, F, I, R or X)"},
-      {"1,2,3,4,5,6", "the file ends within the cell after 6 of its 7 fields (a, b, c, alpha, "
-                      "beta, gamma, lattice symbol)"},
+      {"1,2,3,4,5,6",
+       "the file ends within the cell after 6 of its 7 fields (a, b, c, alpha, "
+       "beta, gamma, lattice symbol)"},
       {"1,2,3,inf,5,6,P", "alpha: \"inf\" is not a number"},
   };
   for (const Case& c : cases) {

@@ -15,12 +15,18 @@ TEST(FormatOfFileName, ByExtensionInEitherCase) {
     const char* path;
     InputFormat format;
   } cases[] = {
-      {"a/b/x.cif", InputFormat::cif},   {"X.MMCIF", InputFormat::cif},
-      {"1abc.pdb", InputFormat::pdb},    {"pdb1abc.ent", InputFormat::pdb},
-      {"s.ins", InputFormat::shelx},     {"s.RES", InputFormat::shelx},
-      {"t.csv", InputFormat::table},     {"t.tsv", InputFormat::table},
-      {"cells.dat", InputFormat::automatic}, {"cells", InputFormat::automatic},
-      {"dir.cif/cells", InputFormat::automatic}, {".cif", InputFormat::automatic},
+      {"a/b/x.cif", InputFormat::cif},
+      {"X.MMCIF", InputFormat::cif},
+      {"1abc.pdb", InputFormat::pdb},
+      {"pdb1abc.ent", InputFormat::pdb},
+      {"s.ins", InputFormat::shelx},
+      {"s.RES", InputFormat::shelx},
+      {"t.csv", InputFormat::table},
+      {"t.tsv", InputFormat::table},
+      {"cells.dat", InputFormat::automatic},
+      {"cells", InputFormat::automatic},
+      {"dir.cif/cells", InputFormat::automatic},
+      {".cif", InputFormat::automatic},
       {"-", InputFormat::automatic},
   };
   for (const Case& c : cases) {
@@ -102,11 +108,24 @@ TEST(InputFiles, EveryFormatByExtensionOrContent) {
   const std::vector<CellRecord> records = recordsOf(files);
   std::vector<std::string> names;
   for (const CellRecord& r : records) names.push_back(r.name());
-  const std::vector<std::string> expected = {
-      fixture("cells.dat") + ":1", fixture("cells.dat") + ":2", fixture("cells.dat") + ":3",
-      fixture("cells.dat") + ":5", fixture("cells.dat") + ":5", "cell one", "urea",
-      "glycine, alpha", "say \"urea\"", "corundum", fixture("cells.csv") + ":6", "two\nlines",
-      "1LYZ_LIKE", "1AAA", "2BBB", "3CCC", "4DDD", "4DDD"};
+  const std::vector<std::string> expected = {fixture("cells.dat") + ":1",
+                                             fixture("cells.dat") + ":2",
+                                             fixture("cells.dat") + ":3",
+                                             fixture("cells.dat") + ":5",
+                                             fixture("cells.dat") + ":5",
+                                             "cell one",
+                                             "urea",
+                                             "glycine, alpha",
+                                             "say \"urea\"",
+                                             "corundum",
+                                             fixture("cells.csv") + ":6",
+                                             "two\nlines",
+                                             "1LYZ_LIKE",
+                                             "1AAA",
+                                             "2BBB",
+                                             "3CCC",
+                                             "4DDD",
+                                             "4DDD"};
   EXPECT_EQ(names, expected);
   for (const CellRecord& r : records) EXPECT_NE(r.kind, RecordKind::fileError) << r.message;
 }

@@ -43,10 +43,10 @@ TEST(ParseMeasured, DecimalsWithAndWithoutUncertainty) {
 }
 
 TEST(ParseMeasured, RefusesWhatIsNoPlainDecimal) {
-  const char* const texts[] = {"",     "abc",  "1O.5", "inf",  "-inf",  "nan",    "NaN",
-                               "0x10", "1e",   "1e+",  "1(",   "1()",   "1(3",    "8.6(3)x",
-                               " 8",   "8 ",   "--1",  "+-1",  "-+1",   "1e3(2)(1)", ".",
-                               "-",    "(3)",  "1,5",  "1.2.3", "1e99999999"};
+  const char* const texts[] = {"",     "abc", "1O.5", "inf",   "-inf",      "nan",       "NaN",
+                               "0x10", "1e",  "1e+",  "1(",    "1()",       "1(3",       "8.6(3)x",
+                               " 8",   "8 ",  "--1",  "+-1",   "-+1",       "1e3(2)(1)", ".",
+                               "-",    "(3)", "1,5",  "1.2.3", "1e99999999"};
   for (const char* text : texts) {
     EXPECT_FALSE(parseMeasured(text).has_value()) << '"' << text << '"';
   }

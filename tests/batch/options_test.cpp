@@ -36,10 +36,10 @@ TEST(ParseCommandLine, DefaultsAsTheConsoleStarts) {
 }
 
 TEST(ParseCommandLine, EveryOption) {
-  const CommandLine line =
-      parse({"--input", "CIF", "--format", "jsonl", "--levels", "first", "--criterion", "2",
-             "--error", "0.05", "--sub", "3", "--matrix", "0,1,0, 1,0,0,0,0,-1", "--threads", "3",
-             "--quiet", "a.cif", "--", "-b.cif"});
+  const CommandLine line = parse(
+      {"--input",   "CIF",     "--format", "jsonl", "--levels", "first",    "--criterion",
+       "2",         "--error", "0.05",     "--sub", "3",        "--matrix", "0,1,0, 1,0,0,0,0,-1",
+       "--threads", "3",       "--quiet",  "a.cif", "--",       "-b.cif"});
   ASSERT_TRUE(line.options.has_value()) << line.err;
   const BatchOptions& o = *line.options;
   EXPECT_EQ(o.files, (std::vector<std::string>{"a.cif", "-b.cif"}));
@@ -84,7 +84,8 @@ TEST(ParseCommandLine, WrongCommandLinesEndWithStatus2AndAMessage) {
        "durnix-batch: --criterion: 0 is out of range (more than 0, at most 5 degrees)"},
       {{"--criterion", "-1", "x"},
        "durnix-batch: --criterion: -1 is out of range (more than 0, at most 5 degrees)"},
-      {{"--criterion", "one", "x"}, "durnix-batch: --criterion: \"one\" is not a number of degrees"},
+      {{"--criterion", "one", "x"},
+       "durnix-batch: --criterion: \"one\" is not a number of degrees"},
       {{"--error", "1.5", "x"},
        "durnix-batch: --error: 1.5 is out of range (0 or more, at most 1 degree)"},
       {{"--error", "-0.1", "x"},
@@ -101,7 +102,8 @@ TEST(ParseCommandLine, WrongCommandLinesEndWithStatus2AndAMessage) {
       {{"--matrix", "1,0,0,0,1,0,0,0,z", "x"},
        "durnix-batch: --matrix: \"1,0,0,0,1,0,0,0,z\" is not nine numbers m11,m12,...,m33"},
       {{"--threads", "0", "x"}, "durnix-batch: --threads: 0 is out of range (1 to 4096)"},
-      {{"--frobnicate", "x"}, "durnix-batch: The following argument was not expected: --frobnicate"},
+      {{"--frobnicate", "x"},
+       "durnix-batch: The following argument was not expected: --frobnicate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
@@ -119,8 +121,8 @@ TEST(ParseCommandLine, HelpAndVersion) {
   EXPECT_FALSE(help.options.has_value());
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* option : {"--input", "--format", "--levels", "--criterion", "--error",
-                             "--super", "--sub", "--matrix", "--threads", "--quiet", "--version"}) {
+  for (const char* option : {"--input", "--format", "--levels", "--criterion", "--error", "--super",
+                             "--sub", "--matrix", "--threads", "--quiet", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const CommandLine version = parse({"--version"});

@@ -2,12 +2,12 @@
 #include "batch/output_text.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +20,17 @@ TEST(AppendShortest, TheShortestTextThatReadsBackToTheSameFloat) {
     float value;
     const char* text;
   } cases[] = {
-      {8.607f, "8.607"}, {90.0f, "90"},     {-0.5f, "-0.5"},    {0.0f, "0"},
-      {-0.0f, "-0"},     {1e30f, "1e+30"},  {0.1f, "0.1"},      {111.74f, "111.74"},
-      {1.0f / 3, "0.33333334"}, {16777216.0f, "16777216"},  {1e-7f, "1e-07"},
+      {8.607f, "8.607"},
+      {90.0f, "90"},
+      {-0.5f, "-0.5"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {1e30f, "1e+30"},
+      {0.1f, "0.1"},
+      {111.74f, "111.74"},
+      {1.0f / 3, "0.33333334"},
+      {16777216.0f, "16777216"},
+      {1e-7f, "1e-07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -107,8 +115,9 @@ TEST(AppendShortest, TheStandardLibrarysTextForEveryKindOfValue) {
 }
 
 TEST(AppendShortest, RefusesNumbersThatAreNotFinite) {
-  for (float value : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                      std::numeric_limits<float>::quiet_NaN()}) {
+  for (float value :
+       {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN()}) {
     TextBuffer out;
     out += "kept";
     EXPECT_THROW(appendShortest(out, value), NonFiniteNumber);
@@ -131,8 +140,10 @@ TEST(AppendJsonString, EscapesAndRepairsTextsFromFiles) {
       {"say \"urea\"", "\"say \\\"urea\\\"\""},
       {"C:\\data\\x.cif", "\"C:\\\\data\\\\x.cif\""},
       {"two\nlines\tand\r", "\"two\\nlines\\tand\\r\""},
-      {std::string("nul\0bell\x07", 9) + "\x1f\x7f\b\f", "\"nul\\u0000bell\\u0007\\u001f\\u007f\\b\\f\""},
-      {"\xC3\x85ngstr\xC3\xB6m \xE2\x84\xAB \xF0\x9F\x94\xAC", "\"\xC3\x85ngstr\xC3\xB6m \xE2\x84\xAB \xF0\x9F\x94\xAC\""},
+      {std::string("nul\0bell\x07", 9) + "\x1f\x7f\b\f",
+       "\"nul\\u0000bell\\u0007\\u001f\\u007f\\b\\f\""},
+      {"\xC3\x85ngstr\xC3\xB6m \xE2\x84\xAB \xF0\x9F\x94\xAC",
+       "\"\xC3\x85ngstr\xC3\xB6m \xE2\x84\xAB \xF0\x9F\x94\xAC\""},
       // Invalid UTF-8: a stray continuation byte, a cut sequence, an overlong form, a
       // surrogate, beyond U+10FFFF, a byte that never occurs.
       {"a\x80z", "\"a\xEF\xBF\xBDz\""},
@@ -207,7 +218,10 @@ TEST(AppendValidUtf8, ControlsKeptOrReplaced) {
   appendValidUtf8(kept, "a\tb\x80", Controls::keep);
   appendValidUtf8(replaced, "a\tb\nc\x7f", Controls::replace);
   EXPECT_EQ(kept.view(), "a\tb\xEF\xBF\xBD");
-  EXPECT_EQ(replaced.view(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+  EXPECT_EQ(replaced.view(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD");
 }
 
 }  // namespace

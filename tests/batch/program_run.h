@@ -24,8 +24,8 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
                              const std::string& input = "", const std::string& outputPath = "") {
   test_support::ScratchDirectory directory;
   directory.write("stdin.txt", input);
-  const std::string out = outputPath.empty() ? (directory.path() / "stdout.txt").string()
-                                             : outputPath;
+  const std::string out =
+      outputPath.empty() ? (directory.path() / "stdout.txt").string() : outputPath;
   const std::string err = (directory.path() / "stderr.txt").string();
   const std::string in = (directory.path() / "stdin.txt").string();
   const pid_t child = fork();

@@ -1,13 +1,12 @@
 // durnix-batch end to end: files of every format, broken files, standard input, the order of
 // the output over threads, the exit status and the messages on standard error.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -37,9 +36,9 @@ size_t resultCount(const std::vector<json>& objects) {
 }
 
 TEST(BatchProgram, EveryFormatToJsonLinesInInputOrder) {
-  const std::vector<std::string> files = {"cells.dat",    "cells.csv",   "cells.txt",
+  const std::vector<std::string> files = {"cells.dat",     "cells.csv",    "cells.txt",
                                           "molecules.cif", "lysozyme.cif", "entries.pdb",
-                                          "glycine.ins",  "centred.res"};
+                                          "glycine.ins",   "centred.res"};
   std::vector<std::string> arguments = {"--format", "jsonl", "--quiet"};
   for (const std::string& file : files) arguments.push_back(fixture(file));
   const test::ProgramRun run = runBatchProgram(arguments);
@@ -51,11 +50,30 @@ TEST(BatchProgram, EveryFormatToJsonLinesInInputOrder) {
     ids.push_back(o.at("id"));
   }
   const std::string dat = fixture("cells.dat");
-  const std::vector<std::string> expected = {
-      dat + ":1", dat + ":2", dat + ":3", dat + ":5", dat + ":5", "glycine, alpha", "say \"urea\"",
-      "corundum", fixture("cells.csv") + ":6", "two\nlines", "cell one", "urea", "global",
-      "glycine_alpha", "urea", "corundum", "1LYZ_LIKE", "1AAA", "2BBB", "3CCC", "4DDD", "4DDD",
-      "glycine in P2(1)/n", "Cc test"};
+  const std::vector<std::string> expected = {dat + ":1",
+                                             dat + ":2",
+                                             dat + ":3",
+                                             dat + ":5",
+                                             dat + ":5",
+                                             "glycine, alpha",
+                                             "say \"urea\"",
+                                             "corundum",
+                                             fixture("cells.csv") + ":6",
+                                             "two\nlines",
+                                             "cell one",
+                                             "urea",
+                                             "global",
+                                             "glycine_alpha",
+                                             "urea",
+                                             "corundum",
+                                             "1LYZ_LIKE",
+                                             "1AAA",
+                                             "2BBB",
+                                             "3CCC",
+                                             "4DDD",
+                                             "4DDD",
+                                             "glycine in P2(1)/n",
+                                             "Cc test"};
   EXPECT_EQ(ids, expected);
   size_t errors = 0, skipped = 0, analysed = 0;
   for (const json& o : objects) {
@@ -81,9 +99,9 @@ TEST(BatchProgram, EveryFormatToJsonLinesInInputOrder) {
 TEST(BatchProgram, BrokenFilesGiveErrorRecordsAndTheBatchGoesOn) {
   const std::string missing = fixture("no-such-file.dat");
   const std::string directory = fixture("");
-  const test::ProgramRun run = runBatchProgram(
-      {"--format", "jsonl", fixture("broken.dat"), missing, directory,
-       fixture("broken_missing_item.cif"), fixture("broken_truncated.cif")});
+  const test::ProgramRun run =
+      runBatchProgram({"--format", "jsonl", fixture("broken.dat"), missing, directory,
+                       fixture("broken_missing_item.cif"), fixture("broken_truncated.cif")});
   EXPECT_EQ(run.status, 1);
   const std::vector<json> objects = jsonLines(run.out);
   struct Case {
@@ -126,7 +144,8 @@ TEST(BatchProgram, BrokenFilesGiveErrorRecordsAndTheBatchGoesOn) {
       EXPECT_TRUE(objects[i].at("results").empty());
     }
   }
-  EXPECT_EQ(run.err, "durnix-batch: " + missing + ": cannot be opened: No such file or directory\n" +
+  EXPECT_EQ(run.err, "durnix-batch: " + missing +
+                         ": cannot be opened: No such file or directory\n" +
                          "durnix-batch: " + directory + ": is a directory\n" +
                          "durnix-batch: 5 files (2 not read), 11 cells: 2 analysed, " +
                          std::to_string(resultCount(objects)) + " results, 9 errors, 0 skipped\n");
@@ -146,10 +165,10 @@ TEST(BatchProgram, StandardInputAndAllAnalysedIsStatus0) {
 }
 
 TEST(BatchProgram, AFailedWriteIsFatal) {
-  const test::ProgramRun run =
-      runBatchProgram({fixture("cells.csv")}, "", "/dev/full");
+  const test::ProgramRun run = runBatchProgram({fixture("cells.csv")}, "", "/dev/full");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "durnix-batch: error: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(run.err,
+            "durnix-batch: error: cannot write to standard output: No space left on device\n");
 }
 
 TEST(BatchProgram, CommandLineErrorsHelpAndVersion) {
@@ -178,8 +197,8 @@ std::string randomTable(size_t count) {
   table << "id,a,b,c,alpha,beta,gamma,centring\n";
   table.precision(6);
   for (size_t n = 0; n < count; ++n) {
-    table << "cell" << n << ',' << edge(random) << ',' << edge(random) << ',' << edge(random)
-          << ',' << angle(random) << ',' << angle(random) << ',' << angle(random) << ','
+    table << "cell" << n << ',' << edge(random) << ',' << edge(random) << ',' << edge(random) << ','
+          << angle(random) << ',' << angle(random) << ',' << angle(random) << ','
           << centrings[n % 6] << '\n';
   }
   return table.str();
@@ -189,7 +208,8 @@ TEST(BatchProgram, TheOutputIsTheSameOnAnyNumberOfThreads) {
   const std::string table = randomTable(3000);
   for (const char* format : {"jsonl", "text", "csv"}) {
     SCOPED_TRACE(format);
-    const test::ProgramRun one = runBatchProgram({"--format", format, "--threads", "1", "-"}, table);
+    const test::ProgramRun one =
+        runBatchProgram({"--format", format, "--threads", "1", "-"}, table);
     ASSERT_FALSE(one.out.empty());
     for (const char* threads : {"2", "5", "16"}) {
       const test::ProgramRun many =
@@ -283,8 +303,8 @@ TEST(BatchProgram, TheProgressLineOnlyOnATerminalAndOnlyForLongRuns) {
 }
 
 TEST(BatchProgram, SuperCellsGiveOneObjectAStoredMatrix) {
-  const test::ProgramRun run = runBatchProgram(
-      {"--format", "jsonl", "--super", "2", "-"}, "6.603,6.603,25.566,90,90,120,R\n");
+  const test::ProgramRun run = runBatchProgram({"--format", "jsonl", "--super", "2", "-"},
+                                               "6.603,6.603,25.566,90,90,120,R\n");
   const std::vector<json> objects = jsonLines(run.out);
   ASSERT_EQ(objects.size(), 8u);
   for (size_t n = 0; n < objects.size(); ++n) {

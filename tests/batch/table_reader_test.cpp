@@ -69,10 +69,12 @@ TEST(TableReader, RowErrorsNameTheFieldAndThePlace) {
   } cases[] = {
       {"1,2,3\n", "the row has 3 fields where the columns of the header need 7"},
       {"1,2,x,4,5,6,P\n", "c: \"x\" is not a number"},
-      {"1,2,3,4,5,6,Q\n", "unknown centring \"Q\" (P, A, B, C, F, I, R, X or a space-group "
-                          "symbol)"},
-      {"1,2,3,4,5,6,Q 21/c\n", "unknown centring \"Q 21/c\" (P, A, B, C, F, I, R, X or a "
-                               "space-group symbol)"},
+      {"1,2,3,4,5,6,Q\n",
+       "unknown centring \"Q\" (P, A, B, C, F, I, R, X or a space-group "
+       "symbol)"},
+      {"1,2,3,4,5,6,Q 21/c\n",
+       "unknown centring \"Q 21/c\" (P, A, B, C, F, I, R, X or a "
+       "space-group symbol)"},
       {"1,2,3,4,5,6,\"C\n", "a quoted field is not closed"},
   };
   for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 #include "batch/writers.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,9 +235,17 @@ TEST(JsonWriter, RecordsWithoutResults) {
   } cases[] = {
       {&unreadable, nullptr, false, "b: \"1l.2\" is not a number", nullptr, {1, 0, 0, 1, 0, 0}},
       {&skipped, nullptr, false, nullptr, "the block holds no cell", {1, 0, 0, 0, 1, 0}},
-      {&impossible, &stopped, true, "impossible cell: the volume is imaginary", nullptr,
+      {&impossible,
+       &stopped,
+       true,
+       "impossible cell: the volume is imaginary",
+       nullptr,
        {1, 0, 0, 1, 0, 0}},
-      {&missing, nullptr, false, "cannot be opened: No such file or directory", nullptr,
+      {&missing,
+       nullptr,
+       false,
+       "cannot be opened: No such file or directory",
+       nullptr,
        {1, 0, 0, 1, 0, 1}},
   };
   for (const Case& c : cases) {

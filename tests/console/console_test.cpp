@@ -79,8 +79,7 @@ TEST(ConsoleReadLine, ClearsTheRowFromTheEchoPositionBeforeReading) {
     const char* typed;
     std::string shown;  // the row after the line has been read
   } cases[] = {
-      {"a shorter number", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "10",
-       "  a  = [ 10.000]? 10"},
+      {"a shorter number", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "10", "  a  = [ 10.000]? 10"},
       {"a shorter angle", "  alpha = [  90.00]? 180", "alpha = [  90.00]", "90",
        "  alpha = [  90.00]? 90"},
       {"an empty line", "  a  = [ 10.000]? 151", "a  = [ 10.000]", "", "  a  = [ 10.000]?"},

@@ -81,8 +81,9 @@ void compareOrUpdate(const std::string& name, const std::string& actual) {
   while (first < actual.size() && first < expected.size() && actual[first] == expected[first]) {
     ++first;
   }
-  const size_t line = static_cast<size_t>(std::count(expected.begin(),
-                                                     expected.begin() + static_cast<long>(first), '\n')) + 1;
+  const size_t line = static_cast<size_t>(std::count(
+                          expected.begin(), expected.begin() + static_cast<long>(first), '\n')) +
+                      1;
   ADD_FAILURE() << name << " differs first at byte " << first << " (line " << line << ")\n"
                 << "expected: " << expected.substr(first > 80 ? first - 80 : 0, 160) << "\n"
                 << "actual:   " << actual.substr(first > 80 ? first - 80 : 0, 160);

@@ -25,7 +25,8 @@ TEST(HostileDataFile, FatalOnesEndWithTheirNumberAndMessage) {
     std::string error;
   };
   const Case cases[] = {
-      {"empty", "", false, "durnix: error 62: the data file cell.dat ends before its seventh field\n"},
+      {"empty", "", false,
+       "durnix: error 62: the data file cell.dat ends before its seventh field\n"},
       {"truncated", "10,10,10,90", false,
        "durnix: error 62: the data file cell.dat ends before its seventh field\n"},
       {"six fields", "10,10,10,90,90,90\n", false,

@@ -103,8 +103,9 @@ TEST(UserMatrixEntry, ASingularMatrixIsRefusedAndAskedAgain) {
     EXPECT_TRUE(hasText(run.waitScreen(refused[0]), 24, 5,
                         "SINGULAR MATRIX (DETERMINANT BELOW 0.001) NOT ACCEPTED: ENTER IT AGAIN",
                         4));
-    EXPECT_EQ(waitsWith(run.waits(), "SPECIAL     X = (  0.00  1.00  0.00 /   1.00  0.00  0.00 /"
-                                     "   0.00  0.00  1.00 )")
+    EXPECT_EQ(waitsWith(run.waits(),
+                        "SPECIAL     X = (  0.00  1.00  0.00 /   1.00  0.00  0.00 /"
+                        "   0.00  0.00  1.00 )")
                   .size(),
               1u)
         << "the matrix entered again is used";

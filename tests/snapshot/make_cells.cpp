@@ -46,7 +46,8 @@ CellParameters transformed(const CellParameters& cell, const int (&m)[3][3]) {
 }  // namespace
 
 int main() {
-  std::printf("# cells of the analysis snapshot: a b c alpha beta gamma (bit patterns), centring\n");
+  std::printf(
+      "# cells of the analysis snapshot: a b c alpha beta gamma (bit patterns), centring\n");
   for (const CellInput& input : bench::randomBravaisCells(3000, 20261220, 0.5))
     write(input.cell, "P");
   // Far settings: products of shears with factors up to 4 until an entry reaches 5..12.
@@ -76,18 +77,29 @@ int main() {
     const double a = edge(pick), b = edge(pick), c = edge(pick);
     if (letter[0] == 'R')
       write({stored(a), stored(a + wobble(pick) / 10), stored(c), stored(90 + wobble(pick)),
-             stored(90 + wobble(pick)), stored(120 + wobble(pick))}, letter);
+             stored(90 + wobble(pick)), stored(120 + wobble(pick))},
+            letter);
     else
       write({stored(a), stored(b), stored(c), stored(90 + wobble(pick)),
-             stored(95 + 20 * std::abs(wobble(pick))), stored(90 + wobble(pick))}, letter);
+             stored(95 + 20 * std::abs(wobble(pick))), stored(90 + wobble(pick))},
+            letter);
   }
   // Cells whose analysis stops or gives no result.
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity(),
+              nan = std::numeric_limits<float>::quiet_NaN();
   const CellParameters stops[] = {
-      {10, 10, 10, 10, 10, 150},   {-5, 5, 5, 90, 90, 90},    {0, 0, 0, 90, 90, 90},
-      {0.01f, 0.01f, 0.01f, 90, 90, 90}, {nan, 5, 5, 90, 90, 90}, {inf, 5, 5, 90, 90, 90},
-      {1, 0.1f, 150, 90, 90, 90},  {1, 1, 1000, 60, 60, 90},  {1e30f, 1e30f, 1e30f, 90, 90, 90},
-      {5, 5, 5, 0.03f, 90, 90},    {1e-30f, 5, 5, 90, 90, 90}, {5, 5, 5, 179.9f, 90, 90},
+      {10, 10, 10, 10, 10, 150},
+      {-5, 5, 5, 90, 90, 90},
+      {0, 0, 0, 90, 90, 90},
+      {0.01f, 0.01f, 0.01f, 90, 90, 90},
+      {nan, 5, 5, 90, 90, 90},
+      {inf, 5, 5, 90, 90, 90},
+      {1, 0.1f, 150, 90, 90, 90},
+      {1, 1, 1000, 60, 60, 90},
+      {1e30f, 1e30f, 1e30f, 90, 90, 90},
+      {5, 5, 5, 0.03f, 90, 90},
+      {1e-30f, 5, 5, 90, 90, 90},
+      {5, 5, 5, 179.9f, 90, 90},
   };
   for (const CellParameters& c : stops) write(c, "P");
   write({5.2527f, 5.2527f, 6.9163f, 90, 90, 90}, "I");
