@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/number_format.h"
+#include "pictures/number_format.h"
 #include "state/numbers.h"
 
 namespace durnix {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "batch/line_source.h"
-#include "batch/readers.h"
-#include "batch/record.h"
+#include "formats/line_source.h"
+#include "formats/readers.h"
+#include "formats/record.h"
 #include "fuzz_check.h"
 
 #ifndef DURNIX_FUZZ_READER
@@ -21,8 +21,8 @@
 
 namespace {
 
-using durnix::batch::CellRecord;
-using durnix::batch::RecordKind;
+using durnix::formats::CellRecord;
+using durnix::formats::RecordKind;
 using durnix::fuzz::check;
 using durnix::fuzz::fail;
 
@@ -39,7 +39,7 @@ void checkRecord(const CellRecord& record, bool emptyFile) {
   switch (record.kind) {
     case RecordKind::cell:
       for (size_t k = 0; k < 6; ++k) {
-        const float value = durnix::batch::parameter(record.input.cell, k);
+        const float value = durnix::formats::parameter(record.input.cell, k);
         const float su = record.su[k];
         if (!std::isfinite(value))
           fail("a cell record's parameter " + std::to_string(k) + " is not finite");
@@ -61,8 +61,8 @@ void checkRecord(const CellRecord& record, bool emptyFile) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  durnix::batch::LineSource source(std::string(reinterpret_cast<const char*>(data), size));
-  const auto reader = durnix::batch::DURNIX_FUZZ_READER(source, kFileName);
+  durnix::formats::LineSource source(std::string(reinterpret_cast<const char*>(data), size));
+  const auto reader = durnix::formats::DURNIX_FUZZ_READER(source, kFileName);
   CellRecord record;
   try {
     for (size_t count = 0;; ++count) {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     record.reset();
     check(!reader->next(record), "a record after the end");
-  } catch (const durnix::batch::InputError& error) {
+  } catch (const durnix::formats::InputError& error) {
     check(error.what()[0] != '\0', "an InputError without its reason");
   }
   return 0;

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # The layers point one way: a file of a layer includes only headers of its own layer, of the
 # layers below it and of the standard and field libraries. Prints each breach and fails.
-#   analysis core: src/analysis src/geometry src/symmetry src/tables, state/types.h, state/numbers.h
-#   console:       src/console (may include the core's value types)
-#   console program: src/driver src/frontend src/report src/state/program_state.h, src/main.cpp
-#   batch program: src/batch (core, and the number pictures of the console layer)
+#   core:            src/analysis src/geometry src/symmetry src/tables, state/types.h, state/numbers.h
+#   pictures:        src/pictures (the number pictures; the core's rounding helper)
+#   screening:       src/screening (core)
+#   formats:         src/formats (core, screening, pictures)
+#   console:         src/console (core value types, pictures)
+#   console program: src/driver src/frontend src/report, state/program_state.h, src/main.cpp
+#                    (core, pictures, formats, console)
+#   batch program:   src/batch (core, screening, pictures, formats)
+#   Python package:  src/python (core, screening, pictures, formats)
+#   web page:        src/web (core, screening, pictures, formats)
 set -u
 src=${1:-$(dirname "$0")/../src}
 cd "$src" || exit 2
-core_dirs="analysis geometry symmetry tables"
-core_allowed='^(analysis|geometry|symmetry|tables)/|^state/(types|numbers)\.h$'
-console_allowed="$core_allowed|^console/"
-batch_allowed="$core_allowed|^batch/|^console/number_format\.h$"
+core='^(analysis|geometry|symmetry|tables)/|^state/(types|numbers)\.h$'
+pictures='^pictures/|^state/numbers\.h$'
+screening="$core|^screening/"
+formats="$screening|$pictures|^formats/"
+console="$core|$pictures|^console/"
+program="$core|$pictures|^formats/|^console/|^(driver|frontend|report)/|^state/program_state\.h$"
+front="$formats"
 status=0
 check() {  # check FILE ALLOWED-REGEX LAYER
   local file=$1 allowed=$2 layer=$3
@@ -26,15 +35,23 @@ check() {  # check FILE ALLOWED-REGEX LAYER
     status=1
   fi
 }
-for dir in $core_dirs; do
-  [ -d "$dir" ] || continue
-  while IFS= read -r f; do check "$f" "$core_allowed" core; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
-done
-for f in state/types.h state/numbers.h; do [ -f "$f" ] && check "$f" "$core_allowed" core; done
-if [ -d console ]; then
-  while IFS= read -r f; do check "$f" "$console_allowed" console; done < <(find console -name '*.h' -o -name '*.cpp')
-fi
-if [ -d batch ]; then
-  while IFS= read -r f; do check "$f" "$batch_allowed" batch; done < <(find batch -name '*.h' -o -name '*.cpp')
-fi
+layer() {  # layer NAME ALLOWED-REGEX FOLDER...
+  local name=$1 allowed=$2
+  shift 2
+  for dir in "$@"; do
+    [ -d "$dir" ] || continue
+    while IFS= read -r f; do check "$f" "$allowed" "$name"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
+  done
+}
+layer core "$core" analysis geometry symmetry tables
+for f in state/types.h state/numbers.h; do [ -f "$f" ] && check "$f" "$core" core; done
+layer pictures "$pictures" pictures
+layer screening "$screening" screening
+layer formats "$formats" formats
+layer console "$console" console
+layer "console program" "$program" driver frontend report
+for f in state/program_state.h main.cpp; do [ -f "$f" ] && check "$f" "$program" "console program"; done
+layer "batch program" "$front|^batch/" batch
+layer "Python package" "$front|^python/" python
+layer "web page" "$front|^web/" web
 exit $status

@@ -1,8 +1,8 @@
 // CSV: a header row, then one row a cell with its first result, or one row a result.
 #include <string>
 
-#include "batch/output_text.h"
 #include "batch/writers.h"
+#include "formats/output_text.h"
 
 namespace durnix::batch {
 namespace {

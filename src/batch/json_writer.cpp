@@ -1,8 +1,8 @@
 // JSON Lines: one object a cell (a stored matrix in a cell loop), in input order.
 #include <string>
 
-#include "batch/output_text.h"
 #include "batch/writers.h"
+#include "formats/output_text.h"
 
 namespace durnix::batch {
 namespace {

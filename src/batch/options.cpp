@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <thread>
 
-#include "batch/number_text.h"
+#include "formats/number_text.h"
 #include "state/numbers.h"
 
 namespace durnix::batch {

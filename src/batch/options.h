@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "batch/input_format.h"
 #include "batch/writers.h"
+#include "formats/input_format.h"
 
 namespace durnix::batch {
 

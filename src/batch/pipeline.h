@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "batch/input_files.h"
 #include "batch/writers.h"
+#include "formats/input_files.h"
 
 namespace durnix::batch {
 

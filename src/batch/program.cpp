@@ -9,11 +9,11 @@
 #include <new>
 #include <string>
 
-#include "batch/input_files.h"
 #include "batch/options.h"
 #include "batch/pipeline.h"
 #include "batch/progress.h"
 #include "batch/writers.h"
+#include "formats/input_files.h"
 
 namespace durnix::batch {
 namespace {

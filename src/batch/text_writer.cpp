@@ -2,9 +2,9 @@
 // so that every digit equals the console's.
 #include <string>
 
-#include "batch/output_text.h"
 #include "batch/writers.h"
-#include "console/number_format.h"
+#include "formats/output_text.h"
+#include "pictures/number_format.h"
 
 namespace durnix::batch {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "batch/output_text.h"
+#include "formats/output_text.h"
 
 namespace durnix::batch {
 

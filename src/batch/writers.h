@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
-#include "batch/output_text.h"
-#include "batch/record.h"
+#include "formats/output_text.h"
+#include "formats/record.h"
 
 namespace durnix::batch {
+
+// The batch program writes the formats layer's records with its text pieces.
+using namespace durnix::formats;
 
 enum class OutputFormat { text, jsonl, csv };
 // The whole descent, or its first result only.

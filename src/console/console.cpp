@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/number_format.h"
 #include "console/program_exit.h"
+#include "pictures/number_format.h"
 
 namespace durnix {
 

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "driver/run_loop.h"
+#include "pictures/number_format.h"
 #include "state/program_state.h"
 
 namespace durnix {
@@ -28,6 +29,11 @@ int runProgram(const std::string& commandLine, Terminal& terminal,
   } catch (const FatalError& error) {
     console.finish();
     errors << "durnix: error " << error.number() << ": " << error.what() << "\n";
+    return kFatalExitStatus;
+  } catch (const PictureOverflow& error) {
+    console.finish();
+    errors << "durnix: error " << static_cast<int>(ErrorNumber::arithmeticOverflow) << ": "
+           << error.what() << "\n";
     return kFatalExitStatus;
   } catch (const std::bad_alloc&) {
     console.finish();

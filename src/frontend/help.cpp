@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/number_format.h"
+#include "pictures/number_format.h"
 #include "report/report_line.h"
 
 namespace durnix {

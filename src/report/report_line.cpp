@@ -1,7 +1,7 @@
 // A report line as coloured pieces, shown on the screen or written to the listing.
 #include "report/report_line.h"
 
-#include "console/number_format.h"
+#include "pictures/number_format.h"
 
 namespace durnix {
 

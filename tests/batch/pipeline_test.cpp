@@ -7,13 +7,13 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "batch_support.h"
+#include "formats/reader_support.h"
 #include "support/scratch_directory.h"
 
 namespace durnix::batch {
 namespace {
 
-using test::fixture;
+using formats::test::fixture;
 
 // A data file of `count` cells that differ from each other.
 std::string writeCells(const test_support::ScratchDirectory& directory, size_t count) {

@@ -10,15 +10,15 @@
 #include <random>
 #include <sstream>
 
-#include "batch_support.h"
+#include "formats/reader_support.h"
 #include "program_run.h"
 #include "support/scratch_directory.h"
 
 namespace durnix::batch {
 namespace {
 
+using formats::test::fixture;
 using nlohmann::json;
-using test::fixture;
 using test::runBatchProgram;
 
 std::vector<json> jsonLines(const std::string& text) {

@@ -1,0 +1,54 @@
+// Reads a file line by line in bounded chunks, so that memory does not grow with the file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace durnix::formats {
+
+// A file that cannot be read on: the message says why ("is a directory").
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LineSource {
+ public:
+  // The longest line read; a longer one is an input error.
+  static constexpr size_t kMaxLine = size_t{16} << 20;
+
+  // Reads the open file descriptor `fd`, and closes it at the end unless `owned` is false.
+  // Every byte read is added to `bytesRead` when one is given (for the progress line).
+  LineSource(int fd, bool owned, std::atomic<uint64_t>* bytesRead = nullptr);
+  // Reads the text held in memory.
+  explicit LineSource(std::string contents);
+  ~LineSource();
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+
+  // The next line without its line end ("\n" or "\r\n"); false at the end of the file. The
+  // view stays valid until the next call. Throws InputError when the file cannot be read.
+  bool next(std::string_view& line);
+  // The start of the file, before any line is taken: at least `lines` lines, or the whole
+  // file, or one chunk, whichever is shortest.
+  std::string_view head(size_t lines);
+  // The number of the last line returned, counting from 1.
+  size_t lineNumber() const { return lineNumber_; }
+
+ private:
+  bool fill();
+
+  int fd_ = -1;
+  bool owned_ = false;
+  std::atomic<uint64_t>* bytesRead_ = nullptr;
+  std::vector<char> buffer_;
+  size_t begin_ = 0, end_ = 0;
+  bool atEnd_ = false;
+  size_t lineNumber_ = 0;
+};
+
+}  // namespace durnix::formats

@@ -1,0 +1,237 @@
+// Pieces of every output format: numbers in their shortest form, texts from files made safe.
+#include "formats/output_text.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace durnix::formats {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The length of the valid UTF-8 sequence of two or more bytes at the start of `text`, or 0.
+size_t multibyteLength(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // no overlong forms
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// Appends `text`: runs of bytes that plain(c) accepts as they are, every other byte below 0x80
+// through ascii(c), valid multibyte sequences as they are and U+FFFD for each byte that
+// starts no valid sequence.
+template <typename Plain, typename Ascii>
+void appendText(TextBuffer& out, std::string_view text, Plain plain, Ascii ascii) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t run = i;
+    while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.substr(i, run - i));
+    if (run == text.size()) return;
+    i = run;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ascii(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const size_t length = multibyteLength(text.substr(i));
+    if (length == 0) {
+      out.append(kReplacement);
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+}
+
+// Printable ASCII other than `special`.
+bool isPlainExcept(unsigned char c, char special1, char special2 = '\0') {
+  return c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(special1) &&
+         c != static_cast<unsigned char>(special2);
+}
+
+// Of the two k-decimal numbers next to a value, the one that reads back to it (closer than
+// half the gap on its side), the closer one when both do; none found when neither does. A
+// tie (a candidate exactly half a gap away, or two equally near) is marked.
+struct Candidate {
+  uint64_t n = 0;  // the number times 10^k
+  bool found = false, tie = false;
+};
+
+Candidate candidate(double exact, double below, double above, double scale) {
+  const double scaled = exact * scale;
+  const auto low = static_cast<uint64_t>(scaled);
+  // Twice the distances of the candidates low and low + 1, and the gaps on their sides.
+  const double twiceBelow = 2 * (scaled - static_cast<double>(low));
+  const double twiceAbove = 2 * (static_cast<double>(low + 1) - scaled);
+  const double gapBelow = below * scale, gapAbove = above * scale;
+  Candidate c;
+  const bool lowReads = twiceBelow < gapBelow, highReads = twiceAbove < gapAbove;
+  c.tie = twiceBelow == gapBelow || twiceAbove == gapAbove ||
+          (lowReads && highReads && twiceBelow == twiceAbove);
+  c.found = lowReads || highReads;
+  c.n = lowReads && (!highReads || twiceBelow < twiceAbove) ? low : low + 1;
+  return c;
+}
+
+// The shortest text of a value between 0.001 and 100000 in fixed notation, as to_chars
+// writes it, or null when this search cannot tell it; then to_chars decides.
+//
+// For k = 1, 2, ... decimals the two k-decimal numbers n / 10^k next to |value| are tried: one
+// reads back to the value when it lies closer than half the gap to the neighbouring float on
+// its side (at a power of two the gap below is half the gap above). Every step is exact in
+// double as long as |value| * 10^k stays below 2^53: |value| has 24 significant bits and 5^k
+// at most 28 (k <= 12), the gaps are powers of two, and the distances are differences of near
+// numbers. In this range the fixed form is never longer than the exponent form, so the first
+// k that reads back gives the fewest characters, and of two candidates the closer one is
+// taken, as to_chars takes it. Ties (a candidate exactly half a gap away, or two candidates
+// equally near) are left to to_chars, which settles them by rounding to even.
+char* fixedShortest(char* out, float value) {
+  const float magnitude = std::fabs(value);
+  if (!(magnitude >= 0.001f && magnitude < 100000.0f)) return nullptr;
+  const auto bits = std::bit_cast<uint32_t>(magnitude);
+  const double exact = magnitude;
+  const double below = exact - static_cast<double>(std::bit_cast<float>(bits - 1));
+  const double above = static_cast<double>(std::bit_cast<float>(bits + 1)) - exact;
+  uint64_t power = 1;
+  for (int k = 1; k <= 12; ++k) {
+    power *= 10;
+    const double scale = static_cast<double>(power);
+    if (exact * scale >= 9007199254740992.0) return nullptr;  // 2^53: no longer exact
+    const Candidate c = candidate(exact, below, above, scale);
+    if (c.tie) return nullptr;
+    if (!c.found) continue;
+    // n / 10^k: the integer part, the point and k decimals.
+    if (value < 0) *out++ = '-';
+    out = std::to_chars(out, out + 8, c.n / power).ptr;
+    *out++ = '.';
+    uint64_t decimals = c.n % power;
+    for (int d = k - 1; d >= 0; --d) {
+      out[d] = static_cast<char>('0' + decimals % 10);
+      decimals /= 10;
+    }
+    return out + k;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+float checkedFinite(float value) {
+  if (!std::isfinite(value)) throw NonFiniteNumber();
+  return value;
+}
+
+void appendShortest(TextBuffer& out, float value) {
+  constexpr size_t kLongest = 32;  // "-1.2345678e-38" and the like, with room to spare
+  char* const start = out.room(kLongest);
+  // Whole numbers below 100000 (most matrix elements, many angles) are their digits: no
+  // exponent form is shorter. They and the values of up to eight decimals are written here,
+  // for speed (to_chars takes several hundred instructions a number); to_chars writes the
+  // same text.
+  const char* end = nullptr;
+  const bool small = std::fabs(value) < 100000;
+  const int whole = small ? static_cast<int>(value) : 0;
+  if (small && static_cast<float>(whole) == value) {
+    char* digits = start;
+    if (whole == 0 && std::signbit(value)) *digits++ = '-';  // -0 keeps its sign, as in to_chars
+    end = std::to_chars(digits, start + kLongest, whole).ptr;
+  } else {
+    end = fixedShortest(start, value);
+    if (end == nullptr) end = std::to_chars(start, start + kLongest, checkedFinite(value)).ptr;
+  }
+  out.added(static_cast<size_t>(end - start));
+}
+
+void appendValidUtf8(TextBuffer& out, std::string_view text, Controls controls) {
+  const auto plain = [](unsigned char c) { return isPlainExcept(c, '\0'); };
+  appendText(out, text, plain, [&](char c) {
+    if (controls == Controls::replace && isControl(static_cast<unsigned char>(c))) {
+      out.append(kReplacement);
+    } else {
+      out += c;
+    }
+  });
+}
+
+void appendJsonString(TextBuffer& out, std::string_view text) {
+  out += '"';
+  const auto plain = [](unsigned char c) { return isPlainExcept(c, '"', '\\'); };
+  appendText(out, text, plain, [&](char c) {
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        return;
+      case '\\':
+        out.append("\\\\");
+        return;
+      case '\b':
+        out.append("\\b");
+        return;
+      case '\f':
+        out.append("\\f");
+        return;
+      case '\n':
+        out.append("\\n");
+        return;
+      case '\r':
+        out.append("\\r");
+        return;
+      case '\t':
+        out.append("\\t");
+        return;
+      default:
+        break;
+    }
+    if (isControl(static_cast<unsigned char>(c))) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out.append("\\u00");
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  });
+  out += '"';
+}
+
+void appendCsvField(TextBuffer& out, std::string_view text) {
+  bool quoted = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (char c : text) {
+    quoted = quoted || c == ',' || c == '"' || isControl(static_cast<unsigned char>(c));
+  }
+  if (!quoted) return appendValidUtf8(out, text, Controls::keep);
+  out += '"';
+  const auto plain = [](unsigned char c) { return isPlainExcept(c, '"'); };
+  appendText(out, text, plain, [&](char c) {
+    if (c == '"') out += '"';
+    out += c;
+  });
+  out += '"';
+}
+
+}  // namespace durnix::formats

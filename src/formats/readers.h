@@ -1,0 +1,38 @@
+// The readers of the input formats: each turns one file into cell records.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formats/line_source.h"
+#include "formats/record.h"
+
+namespace durnix::formats {
+
+class RecordReader {
+ public:
+  virtual ~RecordReader() = default;
+  // Fills `record` (fresh from CellRecord::reset) with the next record of the file; false at
+  // the end of the file. Throws InputError when the file cannot be read on.
+  virtual bool next(CellRecord& record) = 0;
+};
+
+// Each reader reads `source`, which outlives it; `fileName` names the file in places.
+
+// Durnix data files: seven fields a cell (a, b, c, alpha, beta, gamma, lattice symbol),
+// separated by commas, blanks or line ends, any number of cells.
+std::unique_ptr<RecordReader> makeDataFileReader(LineSource& source, std::string fileName);
+// Tables: a header line naming the columns, then one cell a row; comma- or blank-separated.
+std::unique_ptr<RecordReader> makeTableReader(LineSource& source, std::string fileName);
+// CIF and mmCIF: one record for every data block.
+std::unique_ptr<RecordReader> makeCifReader(LineSource& source, std::string fileName);
+// PDB: one record for every CRYST1 record.
+std::unique_ptr<RecordReader> makePdbReader(LineSource& source, std::string fileName);
+// SHELX .ins and .res: the CELL, ZERR, LATT and TITL instructions of one structure.
+std::unique_ptr<RecordReader> makeShelxReader(LineSource& source, std::string fileName);
+
+// record.place := "file:line".
+void setPlace(CellRecord& record, std::string_view fileName, size_t line);
+
+}  // namespace durnix::formats

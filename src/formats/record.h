@@ -1,0 +1,68 @@
+// One record of a batch: where it came from, the cell as read, or why there is no cell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analysis/analysis.h"
+
+namespace durnix::formats {
+
+enum class RecordKind : int8_t {
+  cell,       // a cell to analyse
+  readError,  // a record whose cell could not be read
+  skipped,    // a record that holds no crystallographic cell (a placeholder, a block without one)
+  fileError,  // a file that could not be read at all
+  analysisError,  // a cell whose analysis failed
+};
+
+// The names of the six cell parameters, in the order of CellParameters.
+constexpr std::array<const char*, 6> kParameterNames = {"a", "b", "c", "alpha", "beta", "gamma"};
+
+struct CellRecord {
+  RecordKind kind = RecordKind::cell;
+  std::string id;     // the table's id, the CIF data block, the SHELX title; empty: use place
+  std::string place;  // "file:line"
+  CellInput input;
+  // Standard uncertainties in the units of the values; negative where a value has none.
+  std::array<float, 6> su{-1, -1, -1, -1, -1, -1};
+  std::string message;  // why the record was not read, or was skipped
+
+  // Starts a record afresh, keeping the capacity of its texts.
+  void reset() {
+    kind = RecordKind::cell;
+    id.clear();
+    place.clear();
+    input = CellInput{};
+    su.fill(-1);
+    message.clear();
+  }
+  bool hasSu() const {
+    for (float s : su) {
+      if (s >= 0) return true;
+    }
+    return false;
+  }
+  // Marks the record as unreadable with the reason.
+  void fail(std::string_view reason) {
+    kind = RecordKind::readError;
+    message.assign(reason);
+  }
+  // A cell was read from the record (it may still have failed in the analysis).
+  bool hasCell() const { return kind == RecordKind::cell || kind == RecordKind::analysisError; }
+  // The id when there is one, the place otherwise.
+  const std::string& name() const { return id.empty() ? place : id; }
+};
+
+// Parameter k (0..5) of a cell.
+inline float& parameter(CellParameters& cell, size_t k) {
+  float* const fields[] = {&cell.a, &cell.b, &cell.c, &cell.alpha, &cell.beta, &cell.gamma};
+  return *fields[k];
+}
+inline float parameter(const CellParameters& cell, size_t k) {
+  const float fields[] = {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma};
+  return fields[k];
+}
+
+}  // namespace durnix::formats
