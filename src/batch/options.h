@@ -19,6 +19,7 @@ struct BatchOptions {
   TransformMatrix userMatrix = TransformMatrix::identity();
   int threads = 1;
   bool quiet = false;
+  bool verbose = false;  // notices about the input files (a table's columns) on standard error
 };
 
 // What the command line asks for: a run with its options, or an end with the text to show
