@@ -99,6 +99,25 @@ std::optional<Centring> centringOfOperators(const std::vector<std::string>& oper
   return centringOfLetter(std::string_view(&letter, 1));
 }
 
+std::optional<Centring> centringOfBravaisType(std::string_view type) {
+  struct Type {
+    std::string_view name;
+    Centring centring;
+  };
+  static constexpr Type kTypes[] = {
+      {"aP", Centring::P}, {"mP", Centring::P}, {"mC", Centring::C}, {"mA", Centring::A},
+      {"mB", Centring::B}, {"mI", Centring::I}, {"mS", Centring::C}, {"oP", Centring::P},
+      {"oC", Centring::C}, {"oA", Centring::A}, {"oB", Centring::B}, {"oS", Centring::C},
+      {"oI", Centring::I}, {"oF", Centring::F}, {"tP", Centring::P}, {"tI", Centring::I},
+      {"hP", Centring::P}, {"hR", Centring::R}, {"cP", Centring::P}, {"cI", Centring::I},
+      {"cF", Centring::F},
+  };
+  for (const Type& t : kTypes) {
+    if (trimmed(type) == t.name) return t.centring;
+  }
+  return std::nullopt;
+}
+
 std::optional<Centring> centringOfShelxLattice(int n) {
   const int type = n < 0 ? -n : n;
   if (type < 1 || type > 7) return std::nullopt;

@@ -38,6 +38,10 @@ std::optional<Centring> centringOfSpaceGroupNumber(std::string_view number,
 // a Bravais lattice.
 std::optional<Centring> centringOfOperators(const std::vector<std::string>& operators);
 
+// The centring of a Bravais type: aP, mP, mC (mA, mB, mI, mS), oP, oC (oA, oB, oS), oI, oF, tP,
+// tI, hP, hR, cP, cI, cF, the letter after the system's.
+std::optional<Centring> centringOfBravaisType(std::string_view type);
+
 // SHELX LATT n: |n| is 1 P, 2 I, 3 R, 4 F, 5 A, 6 B, 7 C; the sign only tells whether the
 // structure is centrosymmetric.
 std::optional<Centring> centringOfShelxLattice(int n);
