@@ -46,8 +46,12 @@ class Dump {
     for (float v : m.element) real(v);
   }
   void axis(const TwoFoldAxis& axis) {
-    // Field 0 is not used and not set.
-    for (int n = 1; n <= 22; ++n) real(axis[n]);
+    for (float v : axis.direct) real(v);
+    for (float v : axis.unitVector) real(v);
+    for (float v : {axis.deviation, axis.length, axis.indexProduct}) real(v);
+    for (float v : axis.reciprocal) real(v);
+    real(axis.partners);
+    for (float v : axis.angles) real(v);
   }
   void axes(const char* name, const std::vector<TwoFoldAxis>& list) {
     tag(name);
