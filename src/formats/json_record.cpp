@@ -2,6 +2,7 @@
 #include "formats/json_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace durnix::formats {
@@ -11,19 +12,23 @@ void appendCell(TextBuffer& out, const CellParameters& cell) {
   out += '[';
   for (size_t k = 0; k < 6; ++k) {
     if (k > 0) out += ',';
-    appendShortest(out, parameter(cell, k));
+    appendRecordNumber(out, parameter(cell, k));
   }
   out += ']';
 }
 
+// How the elements of a matrix are written: as computed (an input), or as recordMatrixElement.
+enum class Elements { asGiven, fractions };
+
 // Row i of the list is row i of the matrix.
-void appendMatrix(TextBuffer& out, const Matrix3& m) {
+void appendMatrix(TextBuffer& out, const Matrix3& m, Elements elements = Elements::fractions) {
   out += '[';
   for (int i = 1; i <= 3; ++i) {
     out += i > 1 ? ",[" : "[";
     for (int j = 1; j <= 3; ++j) {
       if (j > 1) out += ',';
-      appendShortest(out, m(i, j));
+      appendRecordNumber(out,
+                         elements == Elements::fractions ? recordMatrixElement(m(i, j)) : m(i, j));
     }
     out += ']';
   }
@@ -34,7 +39,7 @@ void appendFields(TextBuffer& out, const TwoFoldAxis& axis, int first) {
   out += '[';
   for (int n = first; n < first + 3; ++n) {
     if (n > first) out += ',';
-    appendShortest(out, axis[n]);
+    appendRecordNumber(out, axis[n]);
   }
   out += ']';
 }
@@ -77,7 +82,7 @@ class JsonRecord {
       out.append("{\"cell\":");
       appendCell(out, cell->reducedCell);
       out.append(",\"volume\":");
-      appendShortest(out, cell->reducedVolume);
+      appendRecordNumber(out, cell->reducedVolume);
       out.append(",\"matrix\":");
       appendMatrix(out, cell->reductionMatrix);
       out += '}';
@@ -106,7 +111,7 @@ class JsonRecord {
         if (record.su[k] < 0) {
           out.append("null");
         } else {
-          appendShortest(out, record.su[k]);
+          appendRecordNumber(out, record.su[k]);
         }
       }
       out += ']';
@@ -117,7 +122,7 @@ class JsonRecord {
     appendJsonString(out, centringLetter(record.input.centring));
     if (record.input.centring == Centring::X) {
       out.append(",\"user_matrix\":");
-      appendMatrix(out, record.input.userMatrix);
+      appendMatrix(out, record.input.userMatrix, Elements::asGiven);
     }
     out += '}';
   }
@@ -130,9 +135,9 @@ class JsonRecord {
       out.append(",\"reciprocal\":");
       appendFields(out, axis, 10);
       out.append(",\"deviation\":");
-      appendShortest(out, axis[7]);
+      appendRecordNumber(out, axis[7]);
       out.append(",\"length\":");
-      appendShortest(out, axis[8]);
+      appendRecordNumber(out, axis[8]);
       out += '}';
     }
   }
@@ -154,13 +159,13 @@ class JsonRecord {
       out.append(",\"cell\":");
       appendCell(out, result.cell);
       out.append(",\"volume\":");
-      appendShortest(out, result.volume);
+      appendRecordNumber(out, result.volume);
       out.append(",\"matrix\":");
       appendMatrix(out, result.transform);
       out.append(",\"inverse\":");
       appendMatrix(out, result.inverse);
       out.append(",\"fom\":");
-      appendShortest(out, result.figureOfMerit);
+      appendRecordNumber(out, result.figureOfMerit);
       out.append(",\"verdict\":");
       out.append(result.verdict == Verdict::metric ? "\"metric\"" : "\"pseudo\"");
       out += '}';
@@ -180,6 +185,23 @@ class JsonRecord {
 };
 
 }  // namespace
+
+void appendRecordNumber(TextBuffer& out, float value) {
+  appendShortest(out, value == 0 ? 0.0f : value);
+}
+
+float recordMatrixElement(float value) {
+  const double twelfths = std::round(static_cast<double>(value) * 12.0);
+  if (!(std::fabs(static_cast<double>(value) - twelfths / 12.0) <= 1e-5)) return value;
+  // The nearest float to twelfths / 12: of the float nearest in double and its neighbours,
+  // the one whose twelvefold is closest to the whole number (12 g is exact in double).
+  const float guess = static_cast<float>(twelfths / 12.0);
+  float best = guess;
+  for (float g : {std::nextafter(guess, -INFINITY), std::nextafter(guess, INFINITY)}) {
+    if (std::fabs(12.0 * g - twelfths) < std::fabs(12.0 * best - twelfths)) best = g;
+  }
+  return best;
+}
 
 size_t shownResults(const CellAnalysis& cell, Levels levels) {
   return levels == Levels::first ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
