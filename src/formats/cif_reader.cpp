@@ -127,7 +127,14 @@ class CifReader final : public RecordReader {
         nextHeader_.reset();
       }
       if (made) return true;
-      if (!more) return false;
+      if (!more) {
+        // An error with no block header after it has no block to go with.
+        if (errorBeforeBlocks_.empty()) return false;
+        setPlace(record, fileName_, errorBeforeBlocksLine_);
+        record.fail(errorBeforeBlocks_);
+        errorBeforeBlocks_.clear();
+        return true;
+      }
     }
   }
 
@@ -236,7 +243,9 @@ class CifReader final : public RecordReader {
             throw SyntaxError{lineNumber,
                               first == '\'' ? "unterminated 'string'" : "unterminated \"string\""};
           }
-          if (close + 1 >= line_.size() || isBlank(line_[close + 1])) break;
+          if (close + 1 >= line_.size() || isBlank(line_[close + 1]) || line_[close + 1] == '#') {
+            break;
+          }
           ++close;
         }
         const std::string_view text = line_.substr(position_ + 1, close - position_ - 1);
@@ -427,9 +436,11 @@ class CifReader final : public RecordReader {
   }
 
   void failBlock(size_t lineNumber, std::string message) {
-    (void)lineNumber;
     if (!blockOpen_) {
-      if (errorBeforeBlocks_.empty()) errorBeforeBlocks_ = std::move(message);
+      if (errorBeforeBlocks_.empty()) {
+        errorBeforeBlocks_ = std::move(message);
+        errorBeforeBlocksLine_ = lineNumber;
+      }
       return;
     }
     if (blockError_.empty()) blockError_ = std::move(message);
@@ -567,6 +578,7 @@ class CifReader final : public RecordReader {
   std::string blockError_;
   std::optional<std::pair<std::string, size_t>> nextHeader_;  // its token and line
   std::string errorBeforeBlocks_;
+  size_t errorBeforeBlocksLine_ = 0;
   std::array<KeptValue, kItemTags.size()> values_;
   std::array<std::vector<std::string>, kItemTags.size()> operators_;
   bool inFrame_ = false;

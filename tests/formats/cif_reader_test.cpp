@@ -165,6 +165,13 @@ TEST(CifReader, ErrorsNameTheirReasonAndLine) {
        {{RecordKind::readError, "q", "cells:1",
          "CIF syntax error at line 8: unterminated 'string'"},
         {RecordKind::cell, "next", "cells:10", ""}}},
+      // Items without any block header.
+      {"# items only\n" + kCell,
+       {{RecordKind::readError, "", "cells:2",
+         "CIF syntax error at line 2: expected block header (data_)"}}},
+      // A closing quote may be followed by a comment.
+      {"data_c\n" + kCell + "_space_group_name_H-M_alt 'C 1 2/c 1'# from the paper\n",
+       {{RecordKind::cell, "c", "cells:1", ""}}},
       {"data_v\n" + kCell + "_space_group_name_H-M_alt 'P 1'\nstray\ndata_w\n",
        {{RecordKind::readError, "v", "cells:1",
          "CIF syntax error at line 9: a value without a tag"},
