@@ -46,7 +46,7 @@ TEST_F(InputOptions, DirectoriesAndListsBecomeTheFiles) {
       (std::vector<std::string>{"first.csv", path("d") + "/a/x.pdb.gz", path("d") + "/b.cif"}));
   EXPECT_FALSE(recursive.options->verbose);
 
-  writeList(std::string("one.cif\0two\nlines.res\0", 22));
+  writeList(std::string("one.cif\0two\nlines.res\0", sizeof "one.cif\0two\nlines.res\0" - 1));
   const CommandLine listed = parse({"--files-from", path("list"), "-0", "--verbose", "zero.pdb"});
   ASSERT_TRUE(listed.options.has_value()) << listed.err;
   EXPECT_EQ(listed.options->files,

@@ -28,12 +28,16 @@
 namespace durnix::formats {
 namespace {
 
+#ifndef DURNIX_UNDER_ASAN
 constexpr size_t kBlockBytes = size_t{200} << 20;
+#else
+constexpr size_t kBlockBytes = size_t{20} << 20;  // no memory limit there: the results only
+#endif
 // What a reader may use beyond the process as it is: the longest line's buffer and change.
 constexpr size_t kMemoryMargin = size_t{64} << 20;
 
 // The address space the process holds now, from /proc/self/status.
-size_t addressSpace() {
+[[maybe_unused]] size_t addressSpace() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -55,8 +59,12 @@ ChildResult runUnderMemoryLimit(const std::function<std::string()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);
+#ifndef DURNIX_UNDER_ASAN
+    // (The sanitizer's shadow memory fits no address-space limit: there only the results
+    // are checked.)
     const rlimit limit{addressSpace() + kMemoryMargin, addressSpace() + kMemoryMargin};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(4);
+#endif
     int status = 0;
     std::string text;
     try {
@@ -126,9 +134,6 @@ size_t writeLargeFile(const std::string& path, const std::string& head, const st
 class LargeCifBlock : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef DURNIX_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
     path_ = ::testing::TempDir() + "durnix-large-" + std::to_string(::getpid()) + ".cif";
   }
   void TearDown() override { std::filesystem::remove(path_); }
