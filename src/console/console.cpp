@@ -75,17 +75,21 @@ void Console::paintLater(std::function<void(Console&)> paint, int colour) {
     paint(*this);
     return;
   }
-  settle();
+  // The new screen starts by clearing: one still to be painted is dropped as a clear drops it.
+  dropPending();
   pending_ = std::move(paint);
   pendingColour_ = colour;
 }
 
+void Console::dropPending() {
+  if (!deferring()) return;
+  pending_ = nullptr;
+  deferred_.clear();
+  screen_.setColour(pendingColour_);
+}
+
 void Console::clear() {
-  if (deferring()) {
-    pending_ = nullptr;
-    deferred_.clear();
-    screen_.setColour(pendingColour_);
-  }
+  dropPending();
   screen_.clear();
 }
 

@@ -105,6 +105,8 @@ class Console {
   // Paints the screen kept by paintLater and what was printed on it since.
   void settle() const;
   bool deferring() const { return static_cast<bool>(pending_); }
+  // Drops the screen kept by paintLater unpainted, leaving the colour it would have left.
+  void dropPending();
 
   // An operation on a screen still to be painted, kept to be done after its painting.
   struct Deferred {
