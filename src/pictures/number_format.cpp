@@ -317,6 +317,29 @@ void appendFilledPicture(std::string& out, std::string_view picture, const Pictu
   std::fill(fieldBegin, field, ' ');
 }
 
+// A field without decimals and a whole number that fits it (below 2^24 in magnitude, so its
+// stored value is itself): the digits right-aligned, a minus sign before them. The pictures of
+// counts, indices and positions, written without the general rounding.
+bool appendWholeInField(std::string& out, std::string_view picture, const Picture& p,
+                        double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 0x1p24) || magnitude != std::floor(magnitude)) return false;
+  char digits[10];
+  const char* end =
+      std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(magnitude)).ptr;
+  const int count = static_cast<int>(end - digits);
+  const bool negative = value < 0;
+  if (count + (negative ? 1 : 0) > p.integerPositions) return false;  // the overflow form
+  const size_t start = out.size();
+  out.append(picture);
+  char* const fieldBegin = out.data() + start + (p.field.data() - picture.data());
+  char* field = fieldBegin + p.field.size();
+  field = std::copy_backward(static_cast<const char*>(digits), end, field);
+  if (negative) *--field = '-';
+  std::fill(fieldBegin, field, ' ');
+  return true;
+}
+
 }  // namespace
 
 std::string plainForm(double value) {
@@ -325,7 +348,21 @@ std::string plainForm(double value) {
   return text;
 }
 
+// A whole number below 10^7 in magnitude: its plain form is its sign (a blank for zero and
+// above), its digits and a blank. The one form most lists of indices take, written directly.
+bool appendWholePlainForm(std::string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e7) || magnitude != std::floor(magnitude)) return false;
+  char text[10];
+  text[0] = value < 0 ? '-' : ' ';
+  char* end = std::to_chars(text + 1, text + 9, static_cast<uint32_t>(magnitude)).ptr;
+  *end++ = ' ';
+  out.append(text, end);
+  return true;
+}
+
 void appendPlainForm(std::string& out, double value) {
+  if (appendWholePlainForm(out, value)) return;
   char text[24];
   out.append(text, writePlainForm(text, value));
 }
@@ -348,6 +385,7 @@ void appendPicture(std::string& out, std::string_view picture, double value) {
     return;
   }
   const Picture p = parsedPicture(picture, fieldStart);
+  if (!p.hasPoint && appendWholeInField(out, picture, p, value)) return;
   const float magnitude = storedMagnitude(value);
   appendFilledPicture(out, picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions),
                       value);
