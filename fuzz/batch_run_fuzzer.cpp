@@ -187,20 +187,27 @@ void compareText(const std::vector<Record>& records, const std::string& out) {
   }
   size_t block = 0, error = 0;
   for (const Record& record : records) {
-    if (!record.storedMatrix.empty() && record.storedMatrix != "1") continue;
-    if (block >= headers.size()) fail("fewer text blocks than records, at " + record.id);
-    const std::string& header = headers[block++];
-    if (printable(record.id) && printable(record.place) &&
-        header != "=== " + record.id + " (" + record.place + ")") {
-      fail("the text block " + header + " for the record " + record.id + " at " + record.place);
-    }
-    if (record.hasError && printable(record.error)) {
-      if (error >= errors.size() || errors[error] != record.error) {
-        fail("the text lacks the error of " + record.id + ": " + record.error);
+    // The later stored matrices of a loop are in the block of the first; a stop of the loop
+    // is an error line there.
+    if (record.storedMatrix.empty() || record.storedMatrix == "1") {
+      if (block >= headers.size()) fail("fewer text blocks than records, at " + record.id);
+      const std::string& header = headers[block++];
+      // A record without an id of its own may be named by its place alone.
+      const std::string named = "=== " + record.id + " (" + record.place + ")";
+      if (printable(record.id) && printable(record.place) && header != named &&
+          !(record.id == record.place && header == "=== " + record.place)) {
+        fail("the text block " + header + " for the record " + record.id + " at " + record.place);
       }
     }
-    if (record.hasError) ++error;
+    if (!record.hasError) continue;
+    if (error >= errors.size()) fail("the text lacks the error of " + record.id);
+    if (printable(record.error) && errors[error] != record.error) {
+      fail("the text has another error for " + record.id + ": " + errors[error] + " for " +
+           record.error);
+    }
+    ++error;
   }
+  if (error != errors.size()) fail("more errors in the text than in jsonl");
   if (block != headers.size()) fail("more text blocks than records");
 }
 

@@ -2,6 +2,7 @@
 #include "batch/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <thread>
 
 #include "formats/number_text.h"
@@ -43,7 +44,8 @@ CLI::Validator degrees(double low, bool lowIncluded, double high) {
 CLI::Validator wholeNumber(int low, int high, const std::string& range) {
   return checked([=](const std::string& text) -> std::string {
     const std::optional<double> value = numberOf(text);
-    if (!value || *value != static_cast<double>(static_cast<long>(*value))) {
+    // std::trunc, not a cast to an integer: a value beyond the integers' range has none.
+    if (!value || !std::isfinite(*value) || *value != std::trunc(*value)) {
       return "\"" + text + "\" is not a whole number";
     }
     if (*value < low || *value > high) return text + " is out of range (" + range + ")";
