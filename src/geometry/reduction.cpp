@@ -1,14 +1,15 @@
-// Krivy-Gruber reduction of the metric in hand, accumulating the step matrices.
+// Krivy-Gruber reduction of a metric, accumulating the step matrices.
 //
 // I. Krivy & B. Gruber, Acta Cryst. A32 (1976) 297-298. The metric is first quantised to
 // whole hundredths of A^2, so that every comparison of the algorithm is an exact comparison
 // of whole numbers (exact in single precision below 2^24).
 #include "geometry/reduction.h"
 
+#include <array>
 #include <cmath>
 
-#include "geometry/transform.h"
 #include "state/numbers.h"
+#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
@@ -17,9 +18,10 @@ float quantised(double value) { return stored(std::nearbyint(value)); }
 
 }  // namespace
 
-void reduceCell(AnalysisState& state) {
-  state.reductionStepCount = 0;
-  MetricTensor& g = state.metric;
+Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGuard& guard,
+               std::vector<ReductionStep>* trace) {
+  const int applicationsBefore = guard.applications();
+  TransformMatrix transform = start;
   ReductionParameters p{quantised(100.0 * g(1, 1)),       quantised(100.0 * g(2, 2)),
                         quantised(100.0 * g(3, 3)),       quantised(g(2, 3) * 2.0 * 100.0),
                         quantised(g(1, 3) * 2.0 * 100.0), quantised(g(1, 2) * 2.0 * 100.0)};
@@ -32,17 +34,21 @@ void reduceCell(AnalysisState& state) {
   auto& xi = p.xi;
   auto& eta = p.eta;
   auto& zeta = p.zeta;
-  auto& table = state.stepMatrix;
-  auto trace = [&](int step) {
-    if (!state.recordSteps || state.record == nullptr) return;
-    state.record->steps.push_back(
-        ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, state.cellTransform});
+  // Steps 1, 2 and 8 apply their table matrices; steps 3 to 7 fill theirs before they apply it.
+  std::array<TransformMatrix, 8> table{};
+  auto check = [&](int step) {
+    if (trace == nullptr) return;
+    trace->push_back(ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, transform});
   };
-  auto apply = [&](int step) { applyTableMatrix(state, step); };
+  auto apply = [&](int step) {
+    const Matrix3& t =
+        step >= 3 && step <= 7 ? table[static_cast<size_t>(step)] : storedMatrix(step);
+    transform = applyTableMatrix(t, transform, guard);
+  };
 
   while (true) {
     // Step 1: A <= B, and |xi| <= |eta| when A = B.
-    trace(1);
+    check(1);
     if (A > B || (A == B && std::fabs(xi) > std::fabs(eta))) {
       std::swap(A, B);
       std::swap(xi, eta);
@@ -51,7 +57,7 @@ void reduceCell(AnalysisState& state) {
       apply(1);
     }
     // Step 2: B <= C, and |eta| <= |zeta| when B = C.
-    trace(2);
+    check(2);
     if (B > C || (B == C && std::fabs(eta) > std::fabs(zeta))) {
       std::swap(B, C);
       std::swap(eta, zeta);
@@ -60,7 +66,7 @@ void reduceCell(AnalysisState& state) {
       apply(2);
       continue;
     }
-    trace(3);
+    check(3);
     if (static_cast<double>(xi) * eta * zeta > 0) {
       // Step 3: make xi, eta, zeta all positive.
       table[3] = Matrix3{};
@@ -73,7 +79,7 @@ void reduceCell(AnalysisState& state) {
       apply(3);
     } else {
       // Step 4: make xi, eta, zeta all non-positive, with i.j.k = +1.
-      trace(4);
+      check(4);
       double i = -signOf(xi), j = -signOf(eta), k = -signOf(zeta);
       if (static_cast<double>(xi) * eta * zeta == 0) {
         if (xi == 0) i = k * j;
@@ -90,7 +96,7 @@ void reduceCell(AnalysisState& state) {
       apply(4);
     }
     // Step 5: |xi| <= B.
-    trace(5);
+    check(5);
     if (std::fabs(xi) > B || (xi == B && 2.0 * eta < zeta) || (xi == -B && zeta < 0)) {
       const double s = signOf(xi);
       table[5] = Matrix3::identity();
@@ -102,7 +108,7 @@ void reduceCell(AnalysisState& state) {
       continue;
     }
     // Step 6: |eta| <= A.
-    trace(6);
+    check(6);
     if (std::fabs(eta) > A || (eta == A && 2.0 * xi < zeta) || (eta == -A && zeta < 0)) {
       const double s = signOf(eta);
       table[6] = Matrix3::identity();
@@ -114,7 +120,7 @@ void reduceCell(AnalysisState& state) {
       continue;
     }
     // Step 7: |zeta| <= A.
-    trace(7);
+    check(7);
     if (std::fabs(zeta) > A || (zeta == A && 2.0 * xi < eta) || (zeta == -A && eta < 0)) {
       const double s = signOf(zeta);
       table[7] = Matrix3::identity();
@@ -126,7 +132,7 @@ void reduceCell(AnalysisState& state) {
       continue;
     }
     // Step 8: xi + eta + zeta + A + B >= 0.
-    trace(8);
+    check(8);
     const double sum = static_cast<double>(xi) + eta + zeta + A + B;
     if (sum < 0 || (sum == 0 && 2.0 * (static_cast<double>(eta) + A) + zeta > 0)) {
       const double c8 = static_cast<double>(A) + B + C + xi + eta + zeta;
@@ -141,12 +147,17 @@ void reduceCell(AnalysisState& state) {
     break;
   }
 
-  g(1, 1) = stored(A / 100.0);
-  g(2, 2) = stored(B / 100.0);
-  g(3, 3) = stored(C / 100.0);
-  g(1, 2) = g(2, 1) = stored(zeta / 200.0);
-  g(1, 3) = g(3, 1) = stored(eta / 200.0);
-  g(2, 3) = g(3, 2) = stored(xi / 200.0);
+  Reduced reduced;
+  MetricTensor& r = reduced.metric;
+  r(1, 1) = stored(A / 100.0);
+  r(2, 2) = stored(B / 100.0);
+  r(3, 3) = stored(C / 100.0);
+  r(1, 2) = r(2, 1) = stored(zeta / 200.0);
+  r(1, 3) = r(3, 1) = stored(eta / 200.0);
+  r(2, 3) = r(3, 2) = stored(xi / 200.0);
+  reduced.transform = transform;
+  reduced.steps = guard.applications() - applicationsBefore;
+  return reduced;
 }
 
 }  // namespace durnix
