@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/csv_record.h"
+#include "formats/json_record.h"
+
 namespace durnix::batch {
 namespace {
 
@@ -296,6 +299,42 @@ TEST(Writers, ANumberThatIsNotFiniteTurnsTheRecordIntoAnError) {
   EXPECT_TRUE(objects[0].at("input").is_object());
 }
 
+// The Python package and the page take their records from the formats layer's functions:
+// they must give the batch program's bytes, whole records included (a number that is not
+// finite, a stop, a skipped record, a read error).
+TEST(RecordFunctions, TheBatchWritersBytes) {
+  const CellRecord cell = cubicRecord();
+  std::vector<ClassificationResult> nonFinite = descent();
+  nonFinite[0].figureOfMerit = std::numeric_limits<float>::quiet_NaN();
+  CellRecord skipped = cubicRecord();
+  skipped.kind = RecordKind::skipped;
+  skipped.message = "the block holds no cell";
+  CellRecord unread = cubicRecord();
+  unread.fail("gamma \"x\" is not a number");
+  const Analysis analysed = analysisOf({cellAnalysis(cell, descent())});
+  const Analysis broken = analysisOf({cellAnalysis(cell, nonFinite)});
+  const Analysis stopped = analysisOf({}, Stop::impossibleCell);
+  struct Case {
+    const char* name;
+    const CellRecord* record;
+    const Analysis* analysis;
+  } cases[] = {{"analysed", &cell, &analysed},
+               {"not finite", &cell, &broken},
+               {"stopped", &cell, &stopped},
+               {"skipped", &skipped, nullptr},
+               {"read error", &unread, nullptr}};
+  for (Levels levels : {Levels::all, Levels::first}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string lines = jsonRecord(*c.record, c.analysis, {levels});
+      EXPECT_EQ(lines, write(settingsFor(OutputFormat::jsonl, levels), *c.record, c.analysis).text);
+      EXPECT_EQ(lines.find('\n'), lines.size() - 1);
+      EXPECT_EQ(std::string(csvHeader()) + csvRecord(*c.record, c.analysis, {levels}),
+                write(settingsFor(OutputFormat::csv, levels), *c.record, c.analysis).text);
+    }
+  }
+}
+
 TEST(Writers, AStopAfterResultsIsAnErrorOfThatStoredMatrix) {
   const CellRecord record = cubicRecord();
   CellAnalysis cell = cellAnalysis(record, {descent()[0]});
@@ -451,6 +490,44 @@ TEST(TextWriter, ErrorsAndSkippedRecords) {
             "=== 2BBB (entries.pdb:7)\n"
             "    skipped: the 1 A P 1 placeholder cell of an entry without a crystal lattice\n"
             "\n");
+}
+
+}  // namespace
+}  // namespace durnix::batch
+
+namespace durnix::batch {
+namespace {
+
+// The elements of a matrix as jsonl and csv write them: near a multiple of 1/12 the nearest
+// float of that fraction (the values on the right are those floats' shortest texts), a zero
+// without its sign; further off the value as computed. The text format keeps the screens.
+TEST(Writers, MatrixElementsNearTwelfthsAreThoseFractions) {
+  struct Case {
+    float element;
+    const char* written;
+  } cases[] = {
+      {1.013279e-06f, "0"},       {-1.013279e-06f, "0"},       {-0.0f, "0"},
+      {0.9999989f, "1"},          {-1.0000091f, "-1"},         {0.6666665f, "0.6666667"},
+      {-0.33333f, "-0.33333334"}, {0.0833298f, "0.083333336"}, {2.4166708f, "2.4166667"},
+      {0.5000101f, "0.5000101"},  {0.3333f, "0.3333"},         {1.25f, "1.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    CellRecord record = cubicRecord();
+    std::vector<ClassificationResult> results = {cubicResult()};
+    results[0].transform(2, 3) = c.element;
+    results[0].inverse(3, 1) = c.element;
+    CellAnalysis cell = cellAnalysis(record, results);
+    cell.reductionMatrix(1, 2) = c.element;
+    const Analysis analysis = analysisOf({cell});
+    const json o = json::parse(write(settingsFor(OutputFormat::jsonl), record, &analysis).text);
+    EXPECT_EQ(o.at("results")[0].at("matrix")[1].dump(), std::string("[0,1,") + c.written + "]");
+    EXPECT_EQ(o.at("results")[0].at("inverse")[2].dump(), std::string("[") + c.written + ",0,1]");
+    EXPECT_EQ(o.at("reduced").at("matrix")[0].dump(), std::string("[1,") + c.written + ",0]");
+    const std::string csv = write(settingsFor(OutputFormat::csv), record, &analysis).text;
+    EXPECT_NE(csv.find(std::string(",1,0,0,0,1,") + c.written + ",0,0,1,"), std::string::npos)
+        << csv;
+  }
 }
 
 }  // namespace
