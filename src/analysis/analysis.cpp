@@ -89,10 +89,16 @@ Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& 
     }
     const AngleRange angles = computeAxisAngles(axes, criterion);
     if (keepPasses) out.passes.push_back(ClassificationPass{axes.inUse(), -1, false});
-    PassOutcome pass;
-    try {
-      pass = classify(axes, angles, figureOfMerit, lattice, conventional, guard);
-    } catch (const ReductionGuardStop&) {
+    bool guardStopped = false;
+    PassOutcome pass = [&] {
+      try {
+        return classify(axes, angles, figureOfMerit, lattice, conventional, guard);
+      } catch (const ReductionGuardStop&) {
+        guardStopped = true;
+        return PassOutcome{};
+      }
+    }();
+    if (guardStopped) {
       if (keepPasses) out.passes.back().guard = true;
       out.guardStopped = true;
       return out;
@@ -208,13 +214,13 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
     out.reducedCell = cellOf(reduced.metric);
     out.reducedVolume = cellVolume(out.reducedCell);
     out.reductionMatrix = reduced.transform;
-    ReducedLattice lattice;
-    lattice.inputMetric = inputMetric;
-    lattice.reduction = reduced.transform;
-    lattice.criterion = settings.axisCriterion;
-    lattice.error = settings.experimentalError;
-    lattice.frame = frameOf(out.reducedCell, reciprocalOf(reduced.metric));
-    lattice.rows = latticeRowsOf(rows, lattice.frame.ortho, settings.sortRowsByLength);
+    const Frame frame = frameOf(out.reducedCell, reciprocalOf(reduced.metric));
+    const ReducedLattice lattice{inputMetric,
+                                 reduced.transform,
+                                 frame,
+                                 latticeRowsOf(rows, frame.ortho, settings.sortRowsByLength),
+                                 settings.axisCriterion,
+                                 settings.experimentalError};
     rows = lattice.rows.rows;
     out.rowLength = lattice.rows.length;
     AxisSet axes = searchAxes(lattice.rows, lattice.frame, criterionTan2(settings.axisCriterion));

@@ -34,17 +34,12 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
   auto& xi = p.xi;
   auto& eta = p.eta;
   auto& zeta = p.zeta;
-  // Steps 1, 2 and 8 apply their table matrices; steps 3 to 7 fill theirs before they apply it.
-  std::array<TransformMatrix, 8> table{};
   auto check = [&](int step) {
     if (trace == nullptr) return;
     trace->push_back(ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, transform});
   };
-  auto apply = [&](int step) {
-    const Matrix3& t =
-        step >= 3 && step <= 7 ? table[static_cast<size_t>(step)] : storedMatrix(step);
-    transform = applyTableMatrix(t, transform, guard);
-  };
+  // Steps 1, 2 and 8 apply their table matrices; steps 3 to 7 fill theirs before they apply it.
+  auto apply = [&](const Matrix3& t) { transform = applyTableMatrix(t, transform, guard); };
 
   while (true) {
     // Step 1: A <= B, and |xi| <= |eta| when A = B.
@@ -54,7 +49,7 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       std::swap(xi, eta);
       xi = -xi;
       eta = -eta;
-      apply(1);
+      apply(storedMatrix(1));
     }
     // Step 2: B <= C, and |eta| <= |zeta| when B = C.
     check(2);
@@ -63,20 +58,20 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       std::swap(eta, zeta);
       eta = -eta;
       zeta = -zeta;
-      apply(2);
+      apply(storedMatrix(2));
       continue;
     }
     check(3);
     if (static_cast<double>(xi) * eta * zeta > 0) {
       // Step 3: make xi, eta, zeta all positive.
-      table[3] = Matrix3{};
-      table[3](1, 1) = stored(signOf(xi));
-      table[3](2, 2) = stored(signOf(eta));
-      table[3](3, 3) = stored(signOf(zeta));
+      Matrix3 t;
+      t(1, 1) = stored(signOf(xi));
+      t(2, 2) = stored(signOf(eta));
+      t(3, 3) = stored(signOf(zeta));
       xi = std::fabs(xi);
       eta = std::fabs(eta);
       zeta = std::fabs(zeta);
-      apply(3);
+      apply(t);
     } else {
       // Step 4: make xi, eta, zeta all non-positive, with i.j.k = +1.
       check(4);
@@ -86,49 +81,49 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
         if (eta == 0) j = k * i;
         if (zeta == 0) k = j * i;
       }
-      table[4] = Matrix3{};
-      table[4](1, 1) = stored(i);
-      table[4](2, 2) = stored(j);
-      table[4](3, 3) = stored(k);
+      Matrix3 t;
+      t(1, 1) = stored(i);
+      t(2, 2) = stored(j);
+      t(3, 3) = stored(k);
       xi = -std::fabs(xi);
       eta = -std::fabs(eta);
       zeta = -std::fabs(zeta);
-      apply(4);
+      apply(t);
     }
     // Step 5: |xi| <= B.
     check(5);
     if (std::fabs(xi) > B || (xi == B && 2.0 * eta < zeta) || (xi == -B && zeta < 0)) {
       const double s = signOf(xi);
-      table[5] = Matrix3::identity();
-      table[5](3, 2) = stored(-s);
+      Matrix3 t = Matrix3::identity();
+      t(3, 2) = stored(-s);
       C = stored(static_cast<double>(C) + B - std::fabs(xi));
       eta = stored(static_cast<double>(eta) - s * zeta);
       xi = stored(static_cast<double>(xi) - 2.0 * B * s);
-      apply(5);
+      apply(t);
       continue;
     }
     // Step 6: |eta| <= A.
     check(6);
     if (std::fabs(eta) > A || (eta == A && 2.0 * xi < zeta) || (eta == -A && zeta < 0)) {
       const double s = signOf(eta);
-      table[6] = Matrix3::identity();
-      table[6](3, 1) = stored(-s);
+      Matrix3 t = Matrix3::identity();
+      t(3, 1) = stored(-s);
       C = stored(static_cast<double>(C) + A - std::fabs(eta));
       xi = stored(static_cast<double>(xi) - s * zeta);
       eta = stored(static_cast<double>(eta) - 2.0 * A * s);
-      apply(6);
+      apply(t);
       continue;
     }
     // Step 7: |zeta| <= A.
     check(7);
     if (std::fabs(zeta) > A || (zeta == A && 2.0 * xi < eta) || (zeta == -A && eta < 0)) {
       const double s = signOf(zeta);
-      table[7] = Matrix3::identity();
-      table[7](2, 1) = stored(-s);
+      Matrix3 t = Matrix3::identity();
+      t(2, 1) = stored(-s);
       B = stored(static_cast<double>(B) + A - std::fabs(zeta));
       xi = stored(static_cast<double>(xi) - s * eta);
       zeta = stored(static_cast<double>(zeta) - 2.0 * A * s);
-      apply(7);
+      apply(t);
       continue;
     }
     // Step 8: xi + eta + zeta + A + B >= 0.
@@ -141,7 +136,7 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(c8);
       xi = stored(xi8);
       eta = stored(eta8);
-      apply(8);
+      apply(storedMatrix(8));
       continue;
     }
     break;

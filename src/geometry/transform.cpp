@@ -1,6 +1,7 @@
 // Cell transformations: the start matrix, the metric transformation, the reduction guard.
 #include "geometry/transform.h"
 
+#include "state/numbers.h"
 #include "tables/matrix_table.h"
 
 namespace durnix {
@@ -13,7 +14,16 @@ TransformMatrix startMatrix(Centring centring, int storedMatrixNumber,
 }
 
 MetricTensor transformMetric(const MetricTensor& g, const TransformMatrix& m) {
-  return m.multiply(g.multiply(m.transpose()));
+  // X = G . M^T, each element stored; then M . X.
+  Matrix3 x;
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      double sum = 0;
+      for (int k = 1; k <= 3; ++k) sum += static_cast<double>(g(i, k)) * m(j, k);
+      x(i, j) = stored(sum);
+    }
+  }
+  return m.multiply(x);
 }
 
 TransformMatrix applyTableMatrix(const Matrix3& t, const TransformMatrix& transform,

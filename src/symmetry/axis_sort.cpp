@@ -6,8 +6,8 @@
 namespace durnix {
 namespace {
 
-// Exchanges every member of two axes but their angles.
-void exchange(TwoFoldAxis& first, TwoFoldAxis& second) {
+// Exchanges every member of two axes but their angles (inlined: the sorts do little else).
+[[gnu::always_inline]] inline void exchange(TwoFoldAxis& first, TwoFoldAxis& second) {
   std::swap(first.direct, second.direct);
   std::swap(first.unitVector, second.unitVector);
   std::swap(first.deviation, second.deviation);

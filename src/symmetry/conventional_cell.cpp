@@ -64,9 +64,9 @@ PassOutcome conventionalCell(CrystalSystem system, const AxisSet& axes, float fi
   // is left out, and the descent goes on as after it.
   outcome.leftOut = !isBravaisLattice(system, centring);
   if (outcome.leftOut) return outcome;
-  outcome.result = ClassificationResult{
-      system,  centring,     cell,       cellVolume(cell),        transform, inverse, figureOfMerit,
-      verdict, axes.inUse(), axisMatrix, conventional.unitVectors};
+  outcome.result.emplace(system, centring, cell, cellVolume(cell), transform, inverse,
+                         figureOfMerit, verdict, axes.inUse(), axisMatrix,
+                         conventional.unitVectors);
   return outcome;
 }
 
