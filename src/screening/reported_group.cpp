@@ -1,6 +1,7 @@
 // The space group a record states, resolved with gemmi's space-group tables.
 #include "screening/reported_group.h"
 
+#include <algorithm>
 #include <gemmi/symmetry.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -21,9 +22,11 @@ std::vector<std::string> partsOf(const std::string& symbol) {
 }
 
 const gemmi::SpaceGroup* byOperators(const StatedGroup& stated) {
+  // The identity first, once: it is where the centring translations are gathered.
   std::vector<gemmi::Op> ops{gemmi::Op::identity()};
   for (const std::string& triplet : stated.operators) {
-    ops.push_back(gemmi::parse_triplet(triplet).wrap());
+    const gemmi::Op op = gemmi::parse_triplet(triplet).wrap();
+    if (op != gemmi::Op::identity()) ops.push_back(op);
   }
   if (stated.shelxLatt != 0) {
     // SHELX lists neither the centring translations nor the inversion: LATT gives them.
@@ -41,6 +44,8 @@ const gemmi::SpaceGroup* byOperators(const StatedGroup& stated) {
     }
   }
   gemmi::GroupOps group = gemmi::split_centering_vectors(ops);
+  std::sort(group.cen_ops.begin(), group.cen_ops.end());
+  group.cen_ops.erase(std::unique(group.cen_ops.begin(), group.cen_ops.end()), group.cen_ops.end());
   group.add_missing_elements();
   return gemmi::find_spacegroup_by_ops(group);
 }

@@ -128,9 +128,7 @@ class CellScreener {
     }
     out.comparison = compare(out.results);
     if (su_ && !cell_.results.empty()) out.stability = stability(out.results.front());
-    if (!screening_.prereduce && cell_.reduced &&
-        std::any_of(reduction_.e.begin(), reduction_.e.end(),
-                    [](double v) { return std::fabs(v) > kFarEntry; })) {
+    if (!screening_.prereduce && cell_.reduced && farSetting()) {
       out.warnings.emplace_back("far_setting");
     }
     return out;
@@ -159,6 +157,15 @@ class CellScreener {
       }
     }
     return out;
+  }
+
+  // A reduction matrix, or its inverse (the input axes in terms of the reduced ones, whose
+  // entries the single-precision reduction's error grows with), with an entry above 3.
+  bool farSetting() const {
+    auto far = [](const Mat3& m) {
+      return std::any_of(m.e.begin(), m.e.end(), [](double v) { return std::fabs(v) > kFarEntry; });
+    };
+    return far(reduction_) || far(reductionInverse_);
   }
 
   bool withinSu(const AxisScreening& axis) const {
