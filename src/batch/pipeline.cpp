@@ -32,6 +32,7 @@ void processBatch(Batch& batch, const RecordWriter& writer, const Settings& sett
     if (record.kind == RecordKind::fileError) {
       batch.fileErrors.push_back(record.place + ": " + record.message);
     }
+    for (const FileNotice& notice : record.notices) batch.fileErrors.push_back(notice.text);
     if (record.kind != RecordKind::cell) {
       writer.write(record, nullptr, batch.output, batch.tally);
       continue;
@@ -149,6 +150,7 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
                      const PipelineSettings& settings, const BatchSink& sink) {
   Batch batch;
   while (fillBatch(batch, input, settings.batchRecords)) {
+    if (settings.whenRead) settings.whenRead(batch);
     processBatch(batch, writer, settings.analysis);
     sink(batch);
   }
@@ -179,6 +181,7 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
     try {
       while (Batch* batch = free.pop()) {
         if (!fillBatch(*batch, input, settings.batchRecords)) break;
+        if (settings.whenRead) settings.whenRead(*batch);
         batch->sequence = sequence++;
         work.push(batch);
       }
