@@ -138,8 +138,9 @@ class CellScreener {
   // The deviation of an axis from the input cell: its rows, found in the reduced cell, moved
   // back to the input axes (direct rows by R^T, reciprocal rows by R^-1).
   AxisDeviation deviationOf(const TwoFoldAxis& axis) const {
-    const Vec3 direct = rowTimes({axis[1], axis[2], axis[3]}, reduction_);
-    const Vec3 reciprocal = timesColumn(reductionInverse_, {axis[10], axis[11], axis[12]});
+    const Vec3 direct = rowTimes({axis.direct[0], axis.direct[1], axis.direct[2]}, reduction_);
+    const Vec3 reciprocal = timesColumn(
+        reductionInverse_, {axis.reciprocal[0], axis.reciprocal[1], axis.reciprocal[2]});
     return axisDeviation(stencil_, direct, reciprocal, su_.value_or(Uncertainties{}));
   }
 
@@ -358,10 +359,7 @@ class CellScreener {
 
   bool foundWithinCriterion(const TwoFoldAxis& axis) const {
     return std::any_of(cell_.axes.begin(), cell_.axes.end(), [&](const TwoFoldAxis& found) {
-      for (int n : {1, 2, 3, 10, 11, 12}) {
-        if (found[n] != axis[n]) return false;
-      }
-      return true;
+      return found.direct == axis.direct && found.reciprocal == axis.reciprocal;
     });
   }
 

@@ -152,7 +152,7 @@ TEST(AxisUncertainty, DeltaFollowsTheCoresDeviationOnTheTestSets) {
     const CellAnalysis& analysed = s.analysis.cells.front();
     ASSERT_EQ(s.cell().axes.size(), analysed.axes.size());
     for (size_t k = 0; k < analysed.axes.size(); ++k) {
-      EXPECT_NEAR(s.cell().axes[k].delta, analysed.axes[k][7], 0.05) << "axis " << k;
+      EXPECT_NEAR(s.cell().axes[k].delta, analysed.axes[k].deviation, 0.05) << "axis " << k;
       EXPECT_FALSE(s.cell().axes[k].sigma);
     }
   }
