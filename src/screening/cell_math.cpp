@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace durnix::screening {
@@ -116,9 +115,10 @@ TransformMatrix toCore(const Mat3& m) {
 double decimalValue(float value) {
   if (!std::isfinite(value)) return value;
   char text[64];
-  const auto written = std::to_chars(text, text + sizeof text - 1, value);
-  *written.ptr = '\0';
-  return std::strtod(text, nullptr);
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  double out = value;
+  std::from_chars(text, written.ptr, out);
+  return out;
 }
 
 Vec3 cross(const Vec3& u, const Vec3& v) {

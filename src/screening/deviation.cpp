@@ -8,11 +8,12 @@ namespace durnix::screening {
 
 double differenceStep(const Cell& cell, size_t k) { return k < 3 ? 1e-6 * cell[k] : 1e-4; }
 
-CellStencil::CellStencil(const Cell& cell) : cell_(cell) {
+CellStencil::CellStencil(const Cell& cell, const Uncertainties& su) : cell_(cell) {
   for (size_t shift = 0; shift < 13; ++shift) {
     Cell shifted = cell;
     if (shift > 0) {
       const size_t k = (shift - 1) / 2;
+      if (!(su[k] > 0)) continue;
       step_[k] = differenceStep(cell, k);
       shifted[k] += shift % 2 == 1 ? step_[k] : -step_[k];
     }

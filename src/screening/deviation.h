@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 
 #include "screening/cell_math.h"
 
@@ -15,10 +14,11 @@ using Uncertainties = std::array<double, 6>;
 double differenceStep(const Cell& cell, size_t k);
 
 // The Cartesian bases of a cell and of the twelve cells one step away from it in one
-// parameter (central differences), computed once for every axis of the cell.
+// parameter (central differences), computed once for every axis of the cell; only for the
+// parameters whose uncertainty in `su` is above 0 (every parameter by default).
 class CellStencil {
  public:
-  explicit CellStencil(const Cell& cell);
+  explicit CellStencil(const Cell& cell, const Uncertainties& su = {1, 1, 1, 1, 1, 1});
   const Cell& cell() const { return cell_; }
   // Basis rows a, b, c and reciprocal rows a*, b*, c*; shift 0 is the cell itself, shift
   // 1 + 2k and 2 + 2k the cell with parameter k up and down one step.
@@ -44,22 +44,5 @@ struct AxisDeviation {
 // eigenvalue where delta is zero (e stays smooth there, but has no direction).
 AxisDeviation axisDeviation(const CellStencil& stencil, const Vec3& direct, const Vec3& reciprocal,
                             const Uncertainties& su);
-
-// The uncertainty of a scalar function of the cell by first-order propagation with the same
-// central differences.
-template <class F>
-double propagatedSigma(const Cell& cell, const Uncertainties& su, F&& f) {
-  double variance = 0;
-  for (size_t k = 0; k < 6; ++k) {
-    if (!(su[k] > 0)) continue;
-    const double h = differenceStep(cell, k);
-    Cell up = cell, down = cell;
-    up[k] += h;
-    down[k] -= h;
-    const double derivative = (f(up) - f(down)) / (2 * h);
-    variance += derivative * derivative * su[k] * su[k];
-  }
-  return std::sqrt(variance);
-}
 
 }  // namespace durnix::screening

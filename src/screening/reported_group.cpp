@@ -5,6 +5,7 @@
 #include <gemmi/symmetry.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace durnix::screening {
 namespace {
@@ -108,7 +109,9 @@ StatedKind statedKind(const StatedGroup& stated) {
   return StatedKind::hermannMauguin;
 }
 
-ReportedGroup resolveReportedGroup(const StatedGroup& stated) {
+namespace {
+
+ReportedGroup resolve(const StatedGroup& stated) {
   ReportedGroup out;
   out.symbol = stated.symbol;
   out.source = stated.source;
@@ -136,6 +139,19 @@ ReportedGroup resolveReportedGroup(const StatedGroup& stated) {
       (kind == StatedKind::hermannMauguin && partsOf(stated.symbol).size() == 4);
   if (out.system == "monoclinic" && settingStated) out.uniqueAxis = uniqueAxisOf(*group);
   return out;
+}
+
+}  // namespace
+
+ReportedGroup resolveReportedGroup(const StatedGroup& stated) {
+  // A collection states a few groups many times: each thread keeps the ones it resolved (a
+  // bounded number, the tables' search being a walk through every setting).
+  thread_local std::unordered_map<std::string, ReportedGroup> resolved;
+  std::string key = stated.source + '\n' + stated.symbol + '\n' + std::to_string(stated.shelxLatt);
+  for (const std::string& op : stated.operators) key += '\n' + op;
+  if (const auto found = resolved.find(key); found != resolved.end()) return found->second;
+  if (resolved.size() >= 4096) resolved.clear();
+  return resolved.emplace(std::move(key), resolve(stated)).first->second;
 }
 
 }  // namespace durnix::screening

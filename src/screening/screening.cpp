@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 
 #include "screening/reduction.h"
+#include "tables/matrix_table.h"
 
 namespace durnix::screening {
 namespace {
@@ -86,6 +88,24 @@ CellInput asCoreInput(const Cell& cell, const CellInput& like) {
   return out;
 }
 
+// The pairs of the 37 lattice rows, direct q and reciprocal p, whose index product
+// |uh + vk + wl| is 1 or 2: the only pairs that can be two-fold axes.
+const std::vector<std::pair<size_t, size_t>>& rowPairs() {
+  static const std::vector<std::pair<size_t, size_t>> pairs = [] {
+    const LatticeRowList& rows = tableLatticeRows();
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t q = 1; q <= 37; ++q) {
+      for (size_t p = 1; p <= 37; ++p) {
+        const int product =
+            std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]);
+        if (product == 1 || product == 2) out.emplace_back(q, p);
+      }
+    }
+    return out;
+  }();
+  return pairs;
+}
+
 // One stored matrix's analysis, pre-reduced when the settings say so.
 CellAnalysis analyseOne(const CellInput& input, const Settings& settings,
                         const ScreeningSettings& screening, int stored, const CarryOver& carry) {
@@ -116,7 +136,7 @@ class CellScreener {
         screening_(screening),
         reported_(reported),
         su_(effectiveSu(input, screening)),
-        stencil_(input.cell),
+        stencil_(input.cell, su_.value_or(Uncertainties{})),
         reduction_(fromCore(cell.reductionMatrix)),
         reductionInverse_(inverse(reduction_)) {}
 
@@ -144,7 +164,16 @@ class CellScreener {
     return axisDeviation(stencil_, direct, reciprocal, su_.value_or(Uncertainties{}));
   }
 
-  AxisScreening screenAxis(const TwoFoldAxis& axis) const {
+  // The screening of an axis, once for each pair of rows: the results use the axes found.
+  AxisScreening screenAxis(const TwoFoldAxis& axis) {
+    for (const auto& [rows, done] : screenedAxes_) {
+      if (rows.direct == axis.direct && rows.reciprocal == axis.reciprocal) return done;
+    }
+    screenedAxes_.emplace_back(axis, computeAxis(axis));
+    return screenedAxes_.back().second;
+  }
+
+  AxisScreening computeAxis(const TwoFoldAxis& axis) const {
     const AxisDeviation d = deviationOf(axis);
     AxisScreening out;
     out.delta = d.delta;
@@ -173,7 +202,7 @@ class CellScreener {
     return axis.delta <= std::max(screening_.suK * axis.sigma.value_or(0), screening_.suFloor);
   }
 
-  ResultScreening screenResult(const ClassificationResult& result) const {
+  ResultScreening screenResult(const ClassificationResult& result) {
     ResultScreening out;
     out.lattice = settingFreeLattice(result.system, result.centring);
     for (const TwoFoldAxis& axis : result.axes) out.axes.push_back(screenAxis(axis));
@@ -321,14 +350,8 @@ class CellScreener {
       if (a.sigma && *a.sigma > 0) margin = std::min(margin, (criterion - a.delta) / *a.sigma);
     }
     if (criterion < kCriterionLimit) {
-      Settings wider = settings_;
-      wider.axisCriterion =
-          static_cast<float>(std::min(criterion + kOutsideWidening, kCriterionLimit));
-      wider.firstResultOnly = true;
-      wider.recordSteps = false;
-      const CellAnalysis outside =
-          analyseOne(coreInput_, wider, screening_, cell_.storedMatrix, carry_);
-      for (const TwoFoldAxis& axis : outside.axes) {
+      const double wider = std::min(criterion + kOutsideWidening, kCriterionLimit);
+      for (const TwoFoldAxis& axis : axesOutside(criterion, wider)) {
         if (foundWithinCriterion(axis)) continue;
         const AxisScreening a = screenAxis(axis);
         if (a.sigma && *a.sigma > 0) margin = std::min(margin, (a.delta - criterion) / *a.sigma);
@@ -357,6 +380,46 @@ class CellScreener {
     return out;
   }
 
+  // The second search: every pair of a direct and a reciprocal row of the axis search's 37
+  // lattice rows with |uh + vk + wl| = 1 or 2 whose directions in the reduced cell, in double
+  // precision, are more than `criterion` and at most `wider` degrees apart.
+  std::vector<TwoFoldAxis> axesOutside(double criterion, double wider) const {
+    std::vector<TwoFoldAxis> out;
+    if (!cell_.reduced) return out;
+    const Mat3 direct = multiply(reduction_, stencil_.direct(0));
+    const Mat3 reciprocal = transpose(inverse(direct));
+    const LatticeRowList& rows = tableLatticeRows();
+    std::array<Vec3, 38> t{}, r{};
+    std::array<double, 38> t2{}, r2{};
+    for (size_t n = 1; n <= 37; ++n) {
+      const Vec3 row{static_cast<double>(rows[n][0]), static_cast<double>(rows[n][1]),
+                     static_cast<double>(rows[n][2])};
+      t[n] = rowTimes(row, direct);
+      r[n] = rowTimes(row, reciprocal);
+      t2[n] = dot(t[n], t[n]);
+      r2[n] = dot(r[n], r[n]);
+    }
+    const double inner = std::tan(criterion * kDegree), outer = std::tan(wider * kDegree);
+    const double inner2 = inner * inner, outer2 = outer * outer;
+    // A little below cos^2 of the wider limit: most pairs are far apart and go at this test.
+    const double nearCosine2 = 1 / (1 + outer2) * (1 - 1e-9);
+    for (const auto& [q, p] : rowPairs()) {
+      const double cosine = dot(t[q], r[p]), cosine2 = cosine * cosine;
+      if (cosine2 < nearCosine2 * t2[q] * r2[p]) continue;
+      // tan^2(delta) = |t x r|^2 / (t . r)^2, against the two limits.
+      const Vec3 e = cross(t[q], r[p]);
+      const double sine2 = dot(e, e);
+      if (sine2 <= inner2 * cosine2 || sine2 > outer2 * cosine2) continue;
+      TwoFoldAxis axis{};
+      for (size_t c = 0; c < 3; ++c) {
+        axis.direct[c] = rows[q][c];
+        axis.reciprocal[c] = rows[p][c];
+      }
+      out.push_back(axis);
+    }
+    return out;
+  }
+
   bool foundWithinCriterion(const TwoFoldAxis& axis) const {
     return std::any_of(cell_.axes.begin(), cell_.axes.end(), [&](const TwoFoldAxis& found) {
       return found.direct == axis.direct && found.reciprocal == axis.reciprocal;
@@ -368,15 +431,30 @@ class CellScreener {
   // settings and no margin.
   std::optional<double> reductionMargin() const {
     if (!cell_.reduced) return std::nullopt;
+    auto slacksOf = [&](const Cell& c) {
+      return reductionSlacks(transformMetric(reduction_, metricOf(c)));
+    };
     const Mat3 g = transformMetric(reduction_, metricOf(input_.cell));
     const double scale = g(0, 0) + g(1, 1) + g(2, 2);
     const std::array<double, 9> slacks = reductionSlacks(g);
+    // First-order propagation by central differences, each shifted cell once for all slacks.
+    std::array<double, 9> variance{};
+    for (size_t p = 0; p < 6; ++p) {
+      if (!((*su_)[p] > 0)) continue;
+      const double h = differenceStep(input_.cell, p);
+      Cell up = input_.cell, down = input_.cell;
+      up[p] += h;
+      down[p] -= h;
+      const std::array<double, 9> high = slacksOf(up), low = slacksOf(down);
+      for (size_t k = 0; k < 9; ++k) {
+        const double derivative = (high[k] - low[k]) / (2 * h);
+        variance[k] += derivative * derivative * (*su_)[p] * (*su_)[p];
+      }
+    }
     std::optional<double> margin;
     for (size_t k = 0; k < slacks.size(); ++k) {
       if (std::isnan(slacks[k]) || std::fabs(slacks[k]) < 1e-6 * scale) continue;
-      const double sigma = propagatedSigma(input_.cell, *su_, [&](const Cell& c) {
-        return reductionSlacks(transformMetric(reduction_, metricOf(c)))[k];
-      });
+      const double sigma = std::sqrt(variance[k]);
       // Below 1e-9 of the scale the slack does not depend on a parameter with an s.u.: what
       // the central differences leave is rounding.
       if (!(sigma > 1e-9 * scale)) continue;
@@ -453,6 +531,7 @@ class CellScreener {
   CellStencil stencil_;
   Mat3 reduction_, reductionInverse_;
   std::optional<std::vector<ResultScreening>> full_;
+  std::vector<std::pair<TwoFoldAxis, AxisScreening>> screenedAxes_;
   std::vector<float> fullFoms_;
 };
 
