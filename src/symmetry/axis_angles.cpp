@@ -41,7 +41,8 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
   if (n <= 0) return range;
   const double criterion = criterionDegrees;
   // The angle between axes i and j is the same from either side: each pair is taken once.
-  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1> folded{};
+  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1>
+      folded;  // only pairs i != j are read
   auto angleBetween = [&](int i, int j) { return foldedAngle(axes[i], axes[j]); };
   const bool cached = n <= kMaxAngles;
   if (cached) {
