@@ -31,7 +31,8 @@ from typing import Any, Iterator, Optional, Sequence, Union
 import numpy as np
 
 from . import _durnix
-from ._durnix import Analysis, Axis, Input, Record, Reduced, Result
+from ._analysis import Analysis, Axis, Input, Reduced, Result, analyses_of
+from ._durnix import Record
 
 __version__: str = _durnix.__version__
 
@@ -92,7 +93,10 @@ def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super
     >>> a.results[0].bravais, a.results[0].verdict
     ('cF', 'metric')
     """
-    return _analyse(cell, centring, criterion, error, levels, super, sub, matrix)
+    handle = _analyse(cell, centring, criterion, error, levels, super, sub, matrix)
+    if super is None and sub is None:
+        return Analysis._of(handle=handle)
+    return analyses_of(handle, True)
 
 
 class AnalysisTable:
@@ -314,5 +318,8 @@ def analyse_file(path_or_text, format=None, *, threads=None, levels="all", crite
     without a cell one whose ``skipped`` does.
     """
     kind, value = _source(path_or_text)
-    return _durnix.analyse_file(kind, value, format, threads, criterion, error, levels, super,
-                                sub, matrix)
+    handles = _durnix.analyse_file(kind, value, format, threads, criterion, error, levels,
+                                   super, sub, matrix)
+    if super is None and sub is None:
+        return [Analysis._of(handle=handle) for handle in handles]
+    return [analysis for handle in handles for analysis in analyses_of(handle, True)]

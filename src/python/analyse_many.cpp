@@ -167,9 +167,10 @@ bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
       return false;
     }
     for (const TwoFoldAxis& axis : cell.axes) {
-      for (int n : {1, 2, 3, 7, 8, 10, 11, 12}) {
-        if (!std::isfinite(axis[n])) return false;
+      for (size_t k = 0; k < 3; ++k) {
+        if (!std::isfinite(axis.direct[k]) || !std::isfinite(axis.reciprocal[k])) return false;
       }
+      if (!std::isfinite(axis.deviation) || !std::isfinite(axis.length)) return false;
     }
     const size_t shown =
         firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();

@@ -6,6 +6,7 @@
 #include "python/arguments.h"
 #include "python/objects.h"
 #include "python/reading.h"
+#include "tables/test_data.h"
 
 namespace durnix::python {
 namespace {
@@ -25,14 +26,26 @@ py::object analyseOne(const py::object& cell, const py::object& centring,
     }
     analysed->record.input.userMatrix = options.userMatrix;
   }
-  analysed->context = {options.firstLevelOnly, options.settings.loop,
-                       options.settings.determinantLimit};
+  analysed->settings = recordSettingsOf(options);
   {
     py::gil_scoped_release release;
     analyseRecord(*analysed, options.settings);
   }
-  if (options.settings.loop == CellLoop::none) return singleAnalysisObject(std::move(analysed));
-  return analysisObjects(analysed);
+  return recordHandle(std::move(analysed));
+}
+
+// The built-in test sets as the console holds them: label, the six values as decimal texts and
+// the lattice letter, for the tests of the package.
+py::list testCells() {
+  py::list cells;
+  for (int n = 1; n <= kTestCount; ++n) {
+    const TestDataSet& record = testRecord(n);
+    py::list values;
+    for (const char* value : record.cell) values.append(value);
+    cells.append(py::make_tuple(record.label, values,
+                                centringLetter(static_cast<Centring>(record.latticeIndex))));
+  }
+  return cells;
 }
 
 }  // namespace
@@ -56,6 +69,7 @@ PYBIND11_MODULE(_durnix, module) {
   // Positional arguments only: the package's analyse() names them (and is documented there),
   // and a positional call is the fastest to dispatch.
   module.def("analyse", &analyseOne);
+  module.def("_test_cells", &testCells);
   defineAnalyseMany(module);
   defineReading(module);
 }

@@ -1,6 +1,6 @@
-// The Python objects of an analysis: Analysis, Input, Reduced, Axis, Result and Record, views
-// of one analysed record that they share. Their attributes are named as the JSON Lines record
-// names its fields, and to_dict() is that record itself.
+// An analysed record as the package holds it: the record, its analysis and the JSON Lines
+// text that the formats layer writes of them, which the package's Analysis objects read.
+// And the Record objects of the readers.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -11,49 +11,39 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "formats/json_record.h"
 #include "formats/record.h"
 #include "python/arguments.h"
 
 namespace durnix::python {
 
-// How the records of a run are written: the levels shown and the cell loop.
-struct RecordContext {
-  bool firstLevelOnly = false;
-  CellLoop loop = CellLoop::none;
-  int determinantLimit = 1;
-};
+namespace py = pybind11;
 
-// One record with its analysis, as the batch program writes it: one object a stored matrix,
-// or one error or skipped object.
+// One record with its analysis.
 struct AnalysedRecord {
   formats::CellRecord record;
   std::optional<Analysis> analysis;  // none when the record was not analysed
-  RecordContext context;
+  formats::RecordSettings settings;
 
-  // What the written record holds: for each object, its stored matrix's analysis (an index
-  // into analysis->cells; -1 for an error or skipped object), its error and its JSON text.
-  struct Entry {
-    int cell = -1;
-    std::string error;
-    std::string json;
-  };
-  std::vector<Entry> entries;
-  bool resolved = false;
+  // The JSON Lines text of the record, whole (one line an object: one a stored matrix in a
+  // cell loop), written once, when first asked for. Needs no GIL.
+  const std::string& json();
 
-  // Writes the record (once) and fills `entries`.
-  void resolve();
+ private:
+  std::optional<std::string> json_;
 };
 
 using SharedRecord = std::shared_ptr<AnalysedRecord>;
 
-// The record's analysis: runs the core on a record of kind cell, as the batch program does
-// (an exception from the core makes the record an analysis error).
+// How the record of an analysis with these options is written.
+formats::RecordSettings recordSettingsOf(const AnalysisOptions& options);
+
+// Runs the core on a record of kind cell, as the batch program does: an exception from the
+// core makes the record an analysis error.
 void analyseRecord(AnalysedRecord& analysed, const Settings& settings);
 
-// The Python objects of an analysed record: one Analysis, or one a stored matrix in a loop.
-py::list analysisObjects(const SharedRecord& analysed);
-// The single Analysis of a record outside a cell loop, left to be written when first used.
-py::object singleAnalysisObject(SharedRecord analysed);
+// The Python handle of an analysed record (durnix._durnix.AnalysedRecord).
+py::object recordHandle(SharedRecord analysed);
 
 // A Record of the readers, without analysis.
 py::object recordObject(formats::CellRecord record);

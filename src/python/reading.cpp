@@ -146,24 +146,18 @@ py::list analyseFile(const std::string& kind, const std::string& value, const py
   while (true) {
     auto analysed = std::make_shared<AnalysedRecord>();
     if (!source.next(analysed->record)) break;
-    analysed->context = {options.firstLevelOnly, options.settings.loop,
-                         options.settings.determinantLimit};
+    analysed->settings = recordSettingsOf(options);
     records.push_back(std::move(analysed));
   }
   forEachChunk(records.size(), 16, threadCount, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       analyseRecord(*records[i], options.settings);
-      if (options.settings.loop != CellLoop::none) records[i]->resolve();
+      // In a cell loop the caller needs the objects at once (one a stored matrix).
+      if (options.settings.loop != CellLoop::none) records[i]->json();
     }
   });
   py::list analyses;
-  for (const SharedRecord& analysed : records) {
-    if (options.settings.loop == CellLoop::none) {
-      analyses.append(singleAnalysisObject(analysed));
-    } else {
-      for (const py::handle object : analysisObjects(analysed)) analyses.append(object);
-    }
-  }
+  for (const SharedRecord& analysed : records) analyses.append(recordHandle(analysed));
   return analyses;
 }
 
