@@ -215,13 +215,13 @@ def _cells_array(cells):
     else:
         values = cells
     try:
-        array = np.ascontiguousarray(np.asarray(values, dtype=np.float64))
+        array = np.asarray(values, dtype=np.float64)
     except (TypeError, ValueError) as failure:
         raise ValueError(f"cells: an (n, 6) array of numbers expected ({failure})") from None
     if array.ndim != 2 or array.shape[1] != 6:
         raise ValueError(
             f"cells: an (n, 6) array of numbers expected, got shape {array.shape}")
-    return array, index, frame_centrings
+    return np.ascontiguousarray(array), index, frame_centrings
 
 
 def analyse_many(cells, centrings=None, *, threads=None, levels="first", criterion=1.0,

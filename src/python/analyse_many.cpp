@@ -9,6 +9,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -456,9 +457,49 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   return result;
 }
 
+// The core's own time for the cells, on this thread: analyse() `repeat` times over every cell
+// with the settings analyse_many would use, nothing else; in seconds. For the benchmarks.
+double coreSeconds(const py::object& cells, const py::object& centring, int repeat,
+                   const py::object& criterion, const py::object& error, const py::object& levels,
+                   const py::object& super, const py::object& sub) {
+  const auto array = py::array_t<double, py::array::c_style>::ensure(cells);
+  if (!array || array.ndim() != 2 || array.shape(1) != 6) {
+    PyErr_Clear();
+    throw ArgumentError("cells: an (n, 6) array of numbers expected");
+  }
+  const AnalysisOptions options = optionsOf(criterion, error, levels, super, sub, py::none());
+  const Centring letter = centringOf(centring);
+  const size_t count = static_cast<size_t>(array.shape(0));
+  std::vector<CellInput> inputs(count);
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t k = 0; k < 6; ++k) {
+      formats::parameter(inputs[i].cell, k) =
+          stored(array.at(static_cast<py::ssize_t>(i), static_cast<py::ssize_t>(k)));
+    }
+    inputs[i].centring = letter;
+  }
+  py::gil_scoped_release release;
+  size_t results = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int r = 0; r < repeat; ++r) {
+    for (const CellInput& input : inputs) {
+      try {
+        results += analyse(input, options.settings).cells.size();
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  // The count keeps the calls from being optimised away.
+  return results == SIZE_MAX ? 0 : elapsed.count();
+}
+
 }  // namespace
 
 void defineAnalyseMany(py::module_& module) {
+  module.def("_core_seconds", &coreSeconds, py::arg("cells"), py::arg("centring"),
+             py::arg("repeat"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
+             py::arg("super"), py::arg("sub"));
   module.def("analyse_many", &analyseMany, py::arg("cells"), py::arg("centrings"),
              py::arg("threads"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
              py::arg("super"), py::arg("sub"), py::arg("matrix"));
