@@ -70,7 +70,9 @@ void descend(AnalysisState& state, CellAnalysis& out) {
   state.dropStep = 0;
   state.figureOfMerit = 999;
   state.resultReported = 0;
-  while (state.axisCount >= 0 && state.activeError < state.figureOfMerit) {
+  // A result left out does not end the descent, however well it fits.
+  state.resultLeftOut = false;
+  while (state.axisCount >= 0 && (state.resultLeftOut || state.activeError < state.figureOfMerit)) {
     sortAxes(state, &TwoFoldAxis::deviation);
     state.cellTransform = state.savedTransform;
     state.axisCount = static_cast<int16_t>(state.axisCount - state.dropStep);
@@ -106,6 +108,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
       pass.axes = state.axesInUse();
       out.passes.push_back(std::move(pass));
     }
+    state.resultLeftOut = false;
     try {
       classifyAxes(state);
     } catch (const ReductionGuardStop&) {
@@ -184,6 +187,26 @@ std::optional<Centring> centringOfLetter(std::string_view letter) {
     if (letter[0] == upper || letter[0] == upper - 'A' + 'a') return static_cast<Centring>(k);
   }
   return std::nullopt;
+}
+
+bool isBravaisLattice(CrystalSystem system, Centring centring) {
+  using enum Centring;
+  switch (system) {
+    case CrystalSystem::triclinic:
+      return centring == P;
+    case CrystalSystem::monoclinic:
+    case CrystalSystem::orthorhombic:
+      return centring != R && centring != X;
+    case CrystalSystem::tetragonal:
+      return centring == P || centring == I || centring == C || centring == F;
+    case CrystalSystem::trigonal:
+      return centring == R;
+    case CrystalSystem::hexagonal:
+      return centring == P;
+    case CrystalSystem::cubic:
+      return centring == P || centring == I || centring == F;
+  }
+  return false;
 }
 
 std::string_view systemLetter(CrystalSystem system) {

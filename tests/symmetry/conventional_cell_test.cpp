@@ -96,6 +96,8 @@ TEST_F(CentringLetter, FollowsFromTheDeterminantAndTheFaceTests) {
     state.axisCount = 3;
     state.axisMatrix() = rowsOf(c.rows);
     state.latticeText = P;
+    // A system whose symmetry keeps the centring: orthorhombic, rhombohedral for R.
+    state.system = c.letter == R ? CrystalSystem::trigonal : CrystalSystem::orthorhombic;
     state.cellTransform = state.savedTransform;
     const size_t before = record.results.size();
     completeResult(state);
@@ -124,6 +126,7 @@ TEST_F(CentringLetter, MonoclinicASettingBecomesC) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.axes << " axes");
     state.axisCount = c.axes;
+    state.system = c.axes < 3 ? CrystalSystem::monoclinic : CrystalSystem::orthorhombic;
     state.axisMatrix() = rowsOf(aRows);
     state.cellTransform = state.savedTransform;
     completeResult(state);
