@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/json_record.h"
 #include "formats/record.h"
 #include "python/arguments.h"
 #include "python/parallel.h"
@@ -63,7 +64,11 @@ struct Row {
   int32_t error = -1;
 };
 
-// The columns, written by many threads, each row by one.
+// A number as the records hold it (see formats::appendRecordNumber): a zero of either sign is 0.
+float recordNumber(float value) { return value == 0 ? 0.0f : value; }
+
+// The columns, written by many threads, each row by one. Their numbers are those of the
+// records: matrix elements as formats::recordMatrixElement gives them.
 class Columns {
  public:
   Columns(size_t rows, bool loop) : rows_(rows), loop_(loop) {}
@@ -98,20 +103,25 @@ class Columns {
       storedMatrix_[r] = row.storedMatrix;
       determinantClass_[r] = row.determinantClass;
     }
-    for (size_t k = 0; k < 6; ++k) input_[k][r] = stored(input[k]);
+    for (size_t k = 0; k < 6; ++k) input_[k][r] = recordNumber(stored(input[k]));
     inputCentring_[r] = inputCentring;
     for (size_t k = 0; k < 6; ++k) {
-      reduced_[k][r] = row.reduced ? formats::parameter(row.reducedCell, k) : NAN;
+      reduced_[k][r] = row.reduced ? recordNumber(formats::parameter(row.reducedCell, k)) : NAN;
     }
-    reducedVolume_[r] = row.reduced ? row.reducedVolume : NAN;
+    reducedVolume_[r] = row.reduced ? recordNumber(row.reducedVolume) : NAN;
     level_[r] = row.level;
     system_[r] = row.system;
     centring_[r] = row.centring;
     const bool result = row.level > 0;
-    for (size_t k = 0; k < 6; ++k) result_[k][r] = result ? formats::parameter(row.cell, k) : NAN;
-    volume_[r] = result ? row.volume : NAN;
-    for (size_t k = 0; k < 9; ++k) matrix_[k][r] = result ? row.matrix.element[k] : NAN;
-    fom_[r] = result ? row.fom : NAN;
+    for (size_t k = 0; k < 6; ++k) {
+      result_[k][r] = result ? recordNumber(formats::parameter(row.cell, k)) : NAN;
+    }
+    volume_[r] = result ? recordNumber(row.volume) : NAN;
+    for (size_t k = 0; k < 9; ++k) {
+      matrix_[k][r] =
+          result ? recordNumber(formats::recordMatrixElement(row.matrix.element[k])) : NAN;
+    }
+    fom_[r] = result ? recordNumber(row.fom) : NAN;
     verdict_[r] = row.verdict;
     error_[r] = row.error;
   }

@@ -58,17 +58,15 @@ def test_fixtures_agree_with_the_batch_program(name, options, keywords):
         assert_matches_record(analysis, record)
 
 
-@pytest.mark.parametrize("name", FIXTURE_FILES)
+@pytest.mark.parametrize("name", [n for n in FIXTURE_FILES if not n.endswith(".gz")])
 def test_a_text_reads_as_its_file(name):
     """The same contents as a text in memory give the same records as the file, but for the
     name in their places."""
     path = FIXTURES / name
-    from_file = durnix.analyse_file(str(path), format="cif" if name.endswith("cif") else None)
-    from_text = durnix.analyse_file(path.read_text() + "\n",
-                                    format="cif" if name.endswith("cif") else None)
-    formats = {".csv": "table", ".txt": "table", ".pdb": "pdb", ".ins": "shelx",
-               ".res": "shelx", ".dat": "data", ".cif": "cif"}
-    from_text = durnix.analyse_file(path.read_text(), format=formats[path.suffix])
+    formats = {".csv": "table", ".tsv": "table", ".pdb": "pdb", ".ent": "pdb",
+               ".ins": "shelx", ".res": "shelx", ".cif": "cif", ".mmcif": "cif"}
+    from_file = durnix.analyse_file(str(path))
+    from_text = durnix.analyse_file(path.read_text(), format=formats.get(path.suffix))
     assert len(from_text) == len(from_file)
     for text, file in zip(from_text, from_file):
         assert text.place.replace("<text>", str(path)) == file.place
