@@ -25,6 +25,7 @@ whose ``error`` says why.
 
 from __future__ import annotations
 
+import gzip
 import os
 from typing import Any, Iterator, Optional, Sequence, Union
 
@@ -263,25 +264,25 @@ def analyse_many(cells, centrings=None, *, threads=None, levels="first", criteri
 
 
 def _source(path_or_text) -> tuple:
-    """("path", path) or ("text", contents) for read and analyse_file."""
+    """("path", path) or ("text", contents), both as bytes, for read and analyse_file."""
     if hasattr(path_or_text, "read"):
-        contents = path_or_text.read()
-        if isinstance(contents, bytes):
-            contents = contents.decode("utf-8", "surrogateescape")
+        path_or_text = path_or_text.read()
+        if isinstance(path_or_text, str):
+            path_or_text = path_or_text.encode("utf-8", "surrogateescape")
+    if isinstance(path_or_text, (bytes, bytearray, memoryview)):
+        contents = bytes(path_or_text)
+        if contents[:2] == b"\x1f\x8b":  # gzip data, as the readers take a compressed file
+            contents = gzip.decompress(contents)
         return "text", contents
-    if isinstance(path_or_text, bytes):
-        return "text", path_or_text.decode("utf-8", "surrogateescape")
     if isinstance(path_or_text, str) and ("\n" in path_or_text or "\r" in path_or_text):
-        return "text", path_or_text
+        return "text", path_or_text.encode("utf-8", "surrogateescape")
     if isinstance(path_or_text, (str, os.PathLike)):
         path = os.fspath(path_or_text)
-        if not isinstance(path, str):
-            path = os.fsdecode(path)
         # A file that cannot be opened (missing, a directory, no permission) is the caller's
         # error: the OSError that open gives.
         with open(path, "rb"):
             pass
-        return "path", path
+        return "path", os.fsencode(path)
     raise ValueError(
         f"a path, a text of one or more lines or a file object expected, got {path_or_text!r}")
 
@@ -290,8 +291,9 @@ def read(path_or_text, format=None, *, matrix=None) -> Iterator[Record]:
     """The records of a file, through the readers of the batch program.
 
     path_or_text
-        A path (str or os.PathLike), a text holding at least one line end, bytes, or a file
-        object (its whole contents are read).
+        A path (str or os.PathLike; a .gz file is read as its contents), a text holding at
+        least one line end, bytes (gzip data decompressed), or a file object (its whole
+        contents are read).
     format
         "data" (Durnix data file), "table" (or "csv"), "cif" (or "mmcif"), "pdb", "shelx";
         None: from the file name's extension and the content, as the batch program decides.

@@ -2,6 +2,7 @@
 #include "python/objects.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,33 @@ void defineObjects(py::module_& module) {
       .def_property_readonly(
           "message", [](const RecordView& view) { return textOrNone(view.record->message); },
           "why the record could not be read or was skipped, else None")
+      .def_property_readonly(
+          "reported",
+          [](const RecordView& view) -> py::object {
+            if (!view.record->reported) return py::none();
+            const formats::ReportedSymmetry& reported = *view.record->reported;
+            py::dict symmetry;
+            symmetry["symbol"] = reported.symbol;
+            symmetry["source"] = reported.source;
+            symmetry["operators"] = py::tuple(py::cast(reported.operators));
+            return symmetry;
+          },
+          "the space group the record states, as the file writes it: a dict of symbol (a "
+          "Hermann-Mauguin or Hall symbol, a number, or for SHELX the LATT value), source (the "
+          "CIF item, CRYST1, LATT/SYMM) and operators (as written); None when it states none")
+      .def_property_readonly(
+          "notes", [](const RecordView& view) { return py::tuple(py::cast(view.record->notes)); },
+          "remarks on how the record was read, each a sentence")
+      .def_property_readonly(
+          "notices",
+          [](const RecordView& view) {
+            py::list texts;
+            for (const formats::FileNotice& notice : view.record->notices) {
+              texts.append(notice.text);
+            }
+            return py::tuple(texts);
+          },
+          "messages about the file that the record is the first to concern")
       .def("__repr__", [](const RecordView& view) {
         const formats::CellRecord& record = *view.record;
         std::string text = "Record(" + record.name();

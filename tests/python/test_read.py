@@ -130,3 +130,19 @@ def test_line_separators_inside_an_id_do_not_split_records():
     analyses = durnix.analyse_file(text, super=2)
     assert len(analyses) == 8
     assert all(a.id == "x\u2028y\u0085z" for a in analyses)
+
+
+def test_compressed_files_and_bytes_read_as_their_contents():
+    plain = [(r.id, r.kind, r.cell is None or r.cell.tolist())
+             for r in durnix.read(FIXTURES / "molecules.cif")]
+    for source in (FIXTURES / "molecules.cif.gz", (FIXTURES / "molecules.cif.gz").read_bytes(),
+                   open(FIXTURES / "molecules.cif.gz", "rb")):
+        records = list(durnix.read(source))
+        assert [(r.id, r.kind, r.cell is None or r.cell.tolist()) for r in records] == plain
+
+
+def test_bytes_that_are_not_utf8_reach_the_readers_as_they_are():
+    text = b"id,a,b,c,alpha,beta,gamma\n\xff\xfe,5,5,5,60,60,60\n"
+    (analysis,) = durnix.analyse_file(text)
+    # The JSON record replaces the bytes that are not UTF-8 by U+FFFD.
+    assert analysis.id == "\ufffd\ufffd" and analysis.results[0].bravais == "cF"
