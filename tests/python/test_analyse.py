@@ -278,3 +278,27 @@ def test_help_shows_the_arguments():
     text = pydoc.render_doc(durnix.analyse, renderer=pydoc.plaintext)
     for word in ("cell", "centring", "criterion", "levels", "super", "matrix", "ValueError"):
         assert word in text
+
+
+def test_the_type_stubs_name_what_the_package_has():
+    """Every public function and class of the package is in the stubs, with every public
+    attribute and method it has."""
+    import ast
+    from pathlib import Path
+    stubs = ast.parse((Path(durnix.__file__).parent / "__init__.pyi").read_text())
+    declared = {}
+    for node in stubs.body:
+        if isinstance(node, ast.ClassDef):
+            declared[node.name] = {n.name for n in node.body
+                                   if isinstance(n, ast.FunctionDef) and not n.name.startswith("_")}
+        elif isinstance(node, ast.FunctionDef):
+            declared[node.name] = None
+    for name in durnix.__all__:
+        if name == "__version__":
+            continue
+        assert name in declared, name
+        target = getattr(durnix, name)
+        if isinstance(target, type):
+            public = {n for n in dir(target) if not n.startswith("_")}
+            assert public == declared[name], name
+    assert (Path(durnix.__file__).parent / "py.typed").exists()
