@@ -129,7 +129,7 @@ TEST(BatchProgram, BrokenFilesGiveErrorRecordsAndTheBatchGoesOn) {
        "no space-group symbol (_space_group_name_H-M_alt or _symmetry_space_group_name_H-M)"},
       {"complete", fixture("broken_truncated.cif") + ":1", nullptr},
       {"cut_short", fixture("broken_truncated.cif") + ":10",
-       "CIF syntax error at the end of the file: unterminated text field"},
+       "CIF syntax error at line 15: unterminated text field"},
   };
   ASSERT_EQ(objects.size(), std::size(cases));
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -303,7 +303,8 @@ TEST(BatchProgram, TheProgressLineOnlyOnATerminalAndOnlyForLongRuns) {
     const char* reason;
   } wrongs[] = {{"1.5", "\"1.5\" is not a whole number"},
                 {"-1", "-1 is out of range (0 to 86400)"},
-                {"86401", "86401 is out of range (0 to 86400)"}};
+                {"86401", "86401 is out of range (0 to 86400)"},
+                {"1e30", "1e30 is out of range (0 to 86400)"}};
   for (const Wrong& w : wrongs) {
     SCOPED_TRACE(w.value);
     const test::ProgramRun run = runBatchProgram({"--progress-after", w.value, "-"});
