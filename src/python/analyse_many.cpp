@@ -21,6 +21,7 @@
 #include "formats/record.h"
 #include "python/arguments.h"
 #include "python/parallel.h"
+#include "screening/screening.h"
 #include "state/numbers.h"
 
 namespace durnix::python {
@@ -223,6 +224,7 @@ struct ManyInput {
   bool firstLevelOnly = false;
   TransformMatrix userMatrix = TransformMatrix::identity();
   int loopFirst = 16;
+  screening::ScreeningSettings screening;  // the analysis as the records make it
 };
 
 // The rows of cell i, handed to emit(row) or, for a message that names a value,
@@ -244,7 +246,7 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
   if (input.centring == Centring::X) input.userMatrix = in.userMatrix;
   Analysis analysis;
   try {
-    analysis = analyse(input, in.settings);
+    analysis = screening::analyseRecord(input, in.settings, in.screening);
   } catch (const std::exception& error) {
     return emit(row, std::string("the analysis failed: ") + error.what());
   }
