@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -123,9 +124,15 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
   // The direct rows' quadratic terms, read once for all pairs, and their squared lengths.
   std::array<std::array<double, 7>, kRowCount + 1> term;
   std::array<double, kRowCount + 1> directLength2;
+  // The shortest direct row, for a quick rejection of all pairs of a reciprocal row at once;
+  // a NaN length (which rejects nothing) disables it.
+  double shortest2 = std::numeric_limits<double>::infinity();
+  bool lengthsAreNumbers = true;
   for (size_t q = 1; q <= kRowCount; ++q) {
     for (size_t t = 1; t <= 6; ++t) term[q][t] = rows.geometry[q][t];
     directLength2[q] = term[q][1] + term[q][2] + term[q][3];
+    if (std::isnan(directLength2[q])) lengthsAreNumbers = false;
+    if (directLength2[q] < shortest2) shortest2 = directLength2[q];
   }
   const double limit = tan2;
   for (size_t p = 1; p <= kRowCount; ++p) {
@@ -135,13 +142,6 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
     const double rx = h * f(1, 1) + k * f(2, 1) + l * f(3, 1);
     const double ry = k * f(2, 2) + l * f(3, 2);
     const double rz = l * f(3, 3);
-    // |t x r|^2 as a quadratic form in the components of t.
-    const double qa = ry * ry + rz * rz;
-    const double qb = rx * rx + rz * rz;
-    const double qc = rx * rx + ry * ry;
-    const double qd = -2.0 * rx * ry;
-    const double qe = -2.0 * rx * rz;
-    const double qf = -2.0 * ry * rz;
     // A quick rejection first: by Lagrange's identity |t x r|^2 = |t|^2 |r|^2 - (t . r)^2,
     // and t . r = N, so the pair is within the criterion when |t|^2 |r|^2 <= N^2 (1 + tan^2).
     // The values in hand (single-precision row products, a frame and its inverse held in
@@ -152,6 +152,16 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
     const double reciprocalLength2 = rx * rx + ry * ry + rz * rz;
     const std::array<double, 3> longest = {0, (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2,
                                            4.0 * (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2};
+    // When even the shortest direct row is too long for an index product of 2, every pair of
+    // this reciprocal row is rejected by the test below.
+    if (lengthsAreNumbers && longest[2] < shortest2) continue;
+    // |t x r|^2 as a quadratic form in the components of t.
+    const double qa = ry * ry + rz * rz;
+    const double qb = rx * rx + rz * rz;
+    const double qc = rx * rx + ry * ry;
+    const double qd = -2.0 * rx * ry;
+    const double qe = -2.0 * rx * rz;
+    const double qf = -2.0 * ry * rz;
     for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
       const size_t q = pairs.direct[m];
       const int n = pairs.product[m];
