@@ -25,13 +25,18 @@ struct RowPairs {
   std::array<uint16_t, kRowCount + 2> start{};  // pairs of row p: start[p] .. start[p + 1] - 1
   std::array<uint8_t, kRowCount * kRowCount> direct{};
   std::array<uint8_t, kRowCount * kRowCount> product{};
+  // The direct rows of the pairs of row p with index product 2 alone, in the same order:
+  // twoStart[p] .. twoStart[p + 1] - 1 of twoDirect.
+  std::array<uint16_t, kRowCount + 2> twoStart{};
+  std::array<uint8_t, kRowCount * kRowCount> twoDirect{};
 };
 
 RowPairs pairsOf(const LatticeRowList& rows) {
   RowPairs pairs;
-  size_t m = 0;
+  size_t m = 0, two = 0;
   for (size_t p = 1; p <= kRowCount; ++p) {
     pairs.start[p] = static_cast<uint16_t>(m);
+    pairs.twoStart[p] = static_cast<uint16_t>(two);
     for (size_t q = 1; q <= kRowCount; ++q) {
       const int n =
           std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]);
@@ -39,9 +44,11 @@ RowPairs pairsOf(const LatticeRowList& rows) {
       pairs.direct[m] = static_cast<uint8_t>(q);
       pairs.product[m] = static_cast<uint8_t>(n);
       ++m;
+      if (n == 2) pairs.twoDirect[two++] = static_cast<uint8_t>(q);
     }
   }
   pairs.start[kRowCount + 1] = static_cast<uint16_t>(m);
+  pairs.twoStart[kRowCount + 1] = static_cast<uint16_t>(two);
   return pairs;
 }
 
@@ -162,16 +169,24 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
     const double qd = -2.0 * rx * ry;
     const double qe = -2.0 * rx * rz;
     const double qf = -2.0 * ry * rz;
-    for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
-      const size_t q = pairs.direct[m];
-      const int n = pairs.product[m];
-      if (directLength2[q] > longest[static_cast<size_t>(n)]) continue;
+    auto tryPair = [&](size_t q, int n) {
+      if (directLength2[q] > longest[static_cast<size_t>(n)]) return;
       const auto& g = term[q];
       // Q / N^2 = tan^2 of the angle between t and r, since t . r = N.
       double pairTan2 = qa * g[1] + qb * g[2] + qc * g[3] + qd * g[4] + qe * g[5] + qf * g[6];
       if (n == 2) pairTan2 /= 4.0;
-      if (pairTan2 > limit) continue;
+      if (pairTan2 > limit) return;
       acceptAxis(axes, rows, q, reciprocal, n, pairTan2);
+    };
+    if (lengthsAreNumbers && longest[1] < shortest2) {
+      // Every pair of index product 1 fails the quick rejection: the others alone, in order.
+      for (size_t m = pairs.twoStart[p]; m < pairs.twoStart[p + 1]; ++m) {
+        tryPair(pairs.twoDirect[m], 2);
+      }
+      continue;
+    }
+    for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
+      tryPair(pairs.direct[m], pairs.product[m]);
     }
   }
   return axes;
