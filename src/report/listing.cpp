@@ -1,6 +1,9 @@
 // The hard-copy listing: one block per reported result.
 #include "report/listing.h"
 
+#include <string>
+
+#include "pictures/number_format.h"
 #include "report/axes_table.h"
 #include "report/report_line.h"
 
@@ -8,10 +11,10 @@ namespace durnix {
 namespace {
 
 // "    4 1 -1  0   14.142": position, the three indices in the plain form, the length.
-ResultRow& appendVectorEntry(ResultRow& row, const ResultView& view, int n) {
-  row.number(7, "#####", n);
-  for (int16_t index : view.rows[static_cast<size_t>(n)]) row.plain(7, index);
-  return row.number(7, "####.###", view.rowLength[static_cast<size_t>(n)]);
+void appendVectorEntry(std::string& line, const ResultView& view, int n) {
+  appendPicture(line, "#####", n);
+  for (int16_t index : view.rows[static_cast<size_t>(n)]) appendPlainForm(line, index);
+  appendPicture(line, "####.###", view.rowLength[static_cast<size_t>(n)]);
 }
 
 }  // namespace
@@ -42,13 +45,19 @@ void writeListingBlock(const ResultView& view, ListingFile& listing) {
         ResultRow().text(7, "     Short Reduced Cell Vector List Sorted on Length (Angstrom)"));
   write(listing,
         ResultRow().text(7, "     =========================================================="));
+  // The short vector list has no colours: its lines are written as they are made.
+  std::string line;
+  line.reserve(72);
   for (int n = 1; n <= 12; ++n) {
-    ResultRow row;
-    for (int position : {n, n + 13, n + 25}) appendVectorEntry(row, view, position);
-    write(listing, row);
+    line.clear();
+    for (int position : {n, n + 13, n + 25}) appendVectorEntry(line, view, position);
+    listing.write(line);
+    listing.endLine();
   }
-  ResultRow last;
-  write(listing, appendVectorEntry(last, view, 13));
+  line.clear();
+  appendVectorEntry(line, view, 13);
+  listing.write(line);
+  listing.endLine();
   listing.endLine();
   listing.flush();
 }
