@@ -11,13 +11,26 @@ namespace durnix {
 namespace {
 
 // "    4 1 -1  0   14.142": position, the three indices in the plain form, the length.
-void appendVectorEntry(std::string& line, const ResultView& view, int n) {
-  appendPicture(line, "#####", n);
-  for (int16_t index : view.rows[static_cast<size_t>(n)]) appendPlainForm(line, index);
-  appendPicture(line, "####.###", view.rowLength[static_cast<size_t>(n)]);
+void appendVectorEntry(std::string& text, const LatticeRowList& rows,
+                       const std::array<float, 38>& rowLength, int n) {
+  appendPicture(text, "#####", n);
+  for (int16_t index : rows[static_cast<size_t>(n)]) appendPlainForm(text, index);
+  appendPicture(text, "####.###", rowLength[static_cast<size_t>(n)]);
 }
 
 }  // namespace
+
+std::string vectorListLines(const LatticeRowList& rows, const std::array<float, 38>& rowLength) {
+  std::string text;
+  text.reserve(13 * 70);
+  for (int n = 1; n <= 12; ++n) {
+    for (int position : {n, n + 13, n + 25}) appendVectorEntry(text, rows, rowLength, position);
+    text += "\r\n";
+  }
+  appendVectorEntry(text, rows, rowLength, 13);
+  text += "\r\n";
+  return text;
+}
 
 void writeListingBlock(const ResultView& view, ListingFile& listing) {
   const ClassificationResult& result = view.result;
@@ -45,19 +58,9 @@ void writeListingBlock(const ResultView& view, ListingFile& listing) {
         ResultRow().text(7, "     Short Reduced Cell Vector List Sorted on Length (Angstrom)"));
   write(listing,
         ResultRow().text(7, "     =========================================================="));
-  // The short vector list has no colours: its lines are written as they are made.
-  std::string line;
-  line.reserve(72);
-  for (int n = 1; n <= 12; ++n) {
-    line.clear();
-    for (int position : {n, n + 13, n + 25}) appendVectorEntry(line, view, position);
-    listing.write(line);
-    listing.endLine();
-  }
-  line.clear();
-  appendVectorEntry(line, view, 13);
-  listing.write(line);
-  listing.endLine();
+  // The short vector list has no colours: its lines are written as they are made, or as
+  // the stored matrix's results share them.
+  listing.write(view.vectorList ? *view.vectorList : vectorListLines(view.rows, view.rowLength));
   listing.endLine();
   listing.flush();
 }
