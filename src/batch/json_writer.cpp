@@ -1,4 +1,5 @@
 // JSON Lines: one object a cell (a stored matrix in a cell loop), in input order.
+#include <array>
 #include <string>
 
 #include "batch/writers.h"
@@ -30,11 +31,11 @@ void appendMatrix(TextBuffer& out, const Matrix3& m) {
   out += ']';
 }
 
-void appendFields(TextBuffer& out, const TwoFoldAxis& axis, int first) {
+void appendFields(TextBuffer& out, const std::array<float, 3>& fields) {
   out += '[';
-  for (int n = first; n < first + 3; ++n) {
-    if (n > first) out += ',';
-    appendShortest(out, axis[n]);
+  for (size_t n = 0; n < 3; ++n) {
+    if (n > 0) out += ',';
+    appendShortest(out, fields[n]);
   }
   out += ']';
 }
@@ -134,13 +135,13 @@ class JsonWriter final : public RecordWriter {
     for (size_t n = 0; n < cell.axes.size(); ++n) {
       const TwoFoldAxis& axis = cell.axes[n];
       out.append(n > 0 ? ",{\"direct\":" : "{\"direct\":");
-      appendFields(out, axis, 1);
+      appendFields(out, axis.direct);
       out.append(",\"reciprocal\":");
-      appendFields(out, axis, 10);
+      appendFields(out, axis.reciprocal);
       out.append(",\"deviation\":");
-      appendShortest(out, axis[7]);
+      appendShortest(out, axis.deviation);
       out.append(",\"length\":");
-      appendShortest(out, axis[8]);
+      appendShortest(out, axis.length);
       out += '}';
     }
   }

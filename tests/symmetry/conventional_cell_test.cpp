@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "axis_values.h"
 #include "symmetry/classification.h"
 #include "symmetry_fixture.h"
 
@@ -211,7 +212,8 @@ TEST_F(CompleteResult, ResultHoldsTheStateOfThePass) {
   EXPECT_EQ(r.axisUnitVectors, state.axisUnitVectors);
   ASSERT_EQ(r.axes.size(), 3u);
   for (size_t j = 0; j < 3; ++j) {
-    EXPECT_EQ(r.axes[j].field, state.axisList[j + 1].field) << "axis " << j + 1;
+    EXPECT_EQ(testing::valuesOf(r.axes[j]), testing::valuesOf(state.axisList[j + 1]))
+        << "axis " << j + 1;
   }
 }
 
