@@ -16,10 +16,10 @@ if ! command -v emcmake >/dev/null; then
   exit 1
 fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 fi
 cmake --build "$build" -j "$jobs"
 mkdir -p "$site"
 cp "$root"/web/*.html "$root"/web/*.css "$root"/web/*.js "$site"/
-cp "$build"/src/web/durnix-web.js "$build"/src/web/durnix-web.wasm "$site"/
+cp "$build"/src/web/durnix-web.js "$site"/
 echo "build-web.sh: the site is in $site"

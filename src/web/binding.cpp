@@ -7,6 +7,7 @@
 // of input files (the same format detection, messages and places). Texts go back as JSON.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -116,27 +117,28 @@ void appendMatrix(TextBuffer& out, const char* key, const Matrix3& m, const char
 }
 
 // One row of the axes table: the console's columns.
+std::string rowText(const std::array<float, 3>& row) {
+  return picture(kRowIndex, row[0]) + " " + picture(kRowIndex, row[1]) + " " +
+         picture(kRowIndex, row[2]);
+}
+
 void appendAxis(TextBuffer& out, const TwoFoldAxis& axis, size_t number, size_t count) {
   out += '{';
   appendKey(out, "nr");
   out.append(std::to_string(number));
-  appendPicture(out, "length", kEdge, axis[8]);
-  appendPicture(out, "partners", kPartners, axis[13]);
-  appendString(out, "direct",
-               picture(kRowIndex, axis[1]) + " " + picture(kRowIndex, axis[2]) + " " +
-                   picture(kRowIndex, axis[3]));
-  appendString(out, "reciprocal",
-               picture(kRowIndex, axis[10]) + " " + picture(kRowIndex, axis[11]) + " " +
-                   picture(kRowIndex, axis[12]));
-  appendPicture(out, "dot", kProduct, axis[9]);
-  appendPicture(out, "deviation", kFom, axis[7]);
-  appendValue(out, "deviationValue", axis[7]);
+  appendPicture(out, "length", kEdge, axis.length);
+  appendPicture(out, "partners", kPartners, axis.partners);
+  appendString(out, "direct", rowText(axis.direct));
+  appendString(out, "reciprocal", rowText(axis.reciprocal));
+  appendPicture(out, "dot", kProduct, axis.indexProduct);
+  appendPicture(out, "deviation", kFom, axis.deviation);
+  appendValue(out, "deviationValue", axis.deviation);
   appendKey(out, "angles");
   out += '[';
   // The record holds the angles to nine axes, the most the classification uses.
-  for (size_t j = 1; j <= count && j <= 9; ++j) {
-    if (j > 1) out += ',';
-    appendJsonString(out, picture(kAxisAngle, axis[13 + static_cast<int>(j)]));
+  for (size_t j = 0; j < count && j < axis.angles.size(); ++j) {
+    if (j > 0) out += ',';
+    appendJsonString(out, picture(kAxisAngle, axis.angles[j]));
   }
   out.append("]}");
 }
@@ -435,18 +437,34 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_next(int count) {
   return give(out.str());
 }
 
+// Ends the reading in hand, if any.
+EMSCRIPTEN_KEEPALIVE void durnix_end() { session.reset(); }
+
 // The CSV header row.
 EMSCRIPTEN_KEEPALIVE const char* durnix_csv_header() { return give(std::string(csvHeader())); }
 
-// The pictures of the chart's marks: the criterion and the error as the page shows them.
-EMSCRIPTEN_KEEPALIVE const char* durnix_degrees_picture(const char* text) {
-  const std::optional<MeasuredNumber> number = parseMeasured(trimmed(text));
-  if (!number || !std::isfinite(number->value)) return give({});
-  try {
-    return give(picture(kFom, stored(number->value)));
-  } catch (const std::exception&) {
-    return give({});
+// The criterion and the error as the chart marks them: {"criterion":{"picture":..,"value":..},
+// "error":{..}}, a mark null when its text is no number.
+EMSCRIPTEN_KEEPALIVE const char* durnix_marks(const char* criterion, const char* error) {
+  TextBuffer out;
+  out += '{';
+  const char* keys[] = {"criterion", "error"};
+  const char* texts[] = {criterion, error};
+  for (int n = 0; n < 2; ++n) {
+    appendKey(out, keys[n]);
+    const std::optional<MeasuredNumber> number = parseMeasured(trimmed(texts[n]));
+    const float value = number ? stored(number->value) : 0.0f;
+    if (!number || !std::isfinite(value)) {
+      out.append("null");
+      continue;
+    }
+    out += '{';
+    appendPicture(out, "picture", kFom, value);
+    appendValue(out, "value", value);
+    out += '}';
   }
+  out += '}';
+  return give(out.str());
 }
 
 }  // extern "C"
