@@ -130,6 +130,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("N")
       ->check(wholeNumber(1, 4096, "1 to 4096"));
   app.add_flag("--quiet", options.quiet, "no progress line on a terminal");
+  int progressAfter = 1;
+  app.add_option("--progress-after", progressAfter,
+                 "the progress line shows once the run has taken S seconds")
+      ->type_name("S")
+      ->check(wholeNumber(0, 86400, "0 to 86400"))
+      ->capture_default_str();
 
   CommandLine result;
   try {
@@ -173,6 +179,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   options.output.loop = options.analysis.loop;
   options.output.determinantLimit = options.analysis.determinantLimit;
   if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);
+  options.progressAfter = std::chrono::seconds(progressAfter);
   result.options = options;
   return result;
 }

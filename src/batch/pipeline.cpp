@@ -149,6 +149,7 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
                      const PipelineSettings& settings, const BatchSink& sink) {
   Batch batch;
   while (fillBatch(batch, input, settings.batchRecords)) {
+    if (settings.whenRead) settings.whenRead(batch);
     processBatch(batch, writer, settings.analysis);
     sink(batch);
   }
@@ -179,6 +180,7 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
     try {
       while (Batch* batch = free.pop()) {
         if (!fillBatch(*batch, input, settings.batchRecords)) break;
+        if (settings.whenRead) settings.whenRead(*batch);
         batch->sequence = sequence++;
         work.push(batch);
       }

@@ -27,6 +27,9 @@ struct PipelineSettings {
   Settings analysis;
   int threads = 1;            // analysing threads; 1 runs everything on the calling thread
   size_t batchRecords = 128;  // records a batch
+  // Called on the reading thread with each batch as it is read, before its analysis (the
+  // progress line counts the work read ahead of the output).
+  std::function<void(const Batch&)> whenRead;
 };
 
 // Receives each batch, in input order, on the calling thread. It may throw to end the run.

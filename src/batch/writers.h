@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "formats/json_record.h"
 #include "formats/output_text.h"
 #include "formats/record.h"
 
@@ -16,14 +17,10 @@ namespace durnix::batch {
 using namespace durnix::formats;
 
 enum class OutputFormat { text, jsonl, csv };
-// The whole descent, or its first result only.
-enum class Levels { all, first };
 
-struct OutputSettings {
+// The output format and what every format's records need (the levels shown, the cell loop).
+struct OutputSettings : RecordSettings {
   OutputFormat format = OutputFormat::text;
-  Levels levels = Levels::all;
-  CellLoop loop = CellLoop::none;
-  int determinantLimit = 1;
 };
 
 // What the records written add up to, for the summary and the exit status.
@@ -64,9 +61,13 @@ class RecordWriter {
                            std::string_view error, TextBuffer& out) const = 0;
 
   // The results of a stored matrix that the levels setting shows.
-  size_t shownResults(const CellAnalysis& cell) const;
+  size_t shownResults(const CellAnalysis& cell) const {
+    return formats::shownResults(cell, settings_.levels);
+  }
   // The position of a stored matrix in the cell loop (1, 2, ...), as the console numbers it.
-  int loopPosition(const CellAnalysis& cell) const;
+  int loopPosition(const CellAnalysis& cell) const {
+    return formats::loopPosition(cell, settings_);
+  }
   bool inLoop() const { return settings_.loop != CellLoop::none; }
 
   OutputSettings settings_;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/csv_record.h"
+#include "formats/json_record.h"
+
 namespace durnix::batch {
 namespace {
 
@@ -294,6 +297,42 @@ TEST(Writers, ANumberThatIsNotFiniteTurnsTheRecordIntoAnError) {
   expectSchema(objects[0]);
   EXPECT_TRUE(objects[0].at("results").empty());
   EXPECT_TRUE(objects[0].at("input").is_object());
+}
+
+// The Python package and the page take their records from the formats layer's functions:
+// they must give the batch program's bytes, whole records included (a number that is not
+// finite, a stop, a skipped record, a read error).
+TEST(RecordFunctions, TheBatchWritersBytes) {
+  const CellRecord cell = cubicRecord();
+  std::vector<ClassificationResult> nonFinite = descent();
+  nonFinite[0].figureOfMerit = std::numeric_limits<float>::quiet_NaN();
+  CellRecord skipped = cubicRecord();
+  skipped.kind = RecordKind::skipped;
+  skipped.message = "the block holds no cell";
+  CellRecord unread = cubicRecord();
+  unread.fail("gamma \"x\" is not a number");
+  const Analysis analysed = analysisOf({cellAnalysis(cell, descent())});
+  const Analysis broken = analysisOf({cellAnalysis(cell, nonFinite)});
+  const Analysis stopped = analysisOf({}, Stop::impossibleCell);
+  struct Case {
+    const char* name;
+    const CellRecord* record;
+    const Analysis* analysis;
+  } cases[] = {{"analysed", &cell, &analysed},
+               {"not finite", &cell, &broken},
+               {"stopped", &cell, &stopped},
+               {"skipped", &skipped, nullptr},
+               {"read error", &unread, nullptr}};
+  for (Levels levels : {Levels::all, Levels::first}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string lines = jsonRecord(*c.record, c.analysis, {levels});
+      EXPECT_EQ(lines, write(settingsFor(OutputFormat::jsonl, levels), *c.record, c.analysis).text);
+      EXPECT_EQ(lines.find('\n'), lines.size() - 1);
+      EXPECT_EQ(std::string(csvHeader()) + csvRecord(*c.record, c.analysis, {levels}),
+                write(settingsFor(OutputFormat::csv, levels), *c.record, c.analysis).text);
+    }
+  }
 }
 
 TEST(Writers, AStopAfterResultsIsAnErrorOfThatStoredMatrix) {

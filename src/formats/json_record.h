@@ -1,0 +1,84 @@
+// The JSON Lines object of a record: the project's data model, written by the batch program,
+// returned by the Python package and downloaded from the page. New fields are added here and
+// never renamed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/analysis.h"
+#include "formats/output_text.h"
+#include "formats/record.h"
+
+namespace durnix::formats {
+
+// The results of a stored matrix that a record shows: the whole descent, or its first result.
+enum class Levels { all, first };
+
+// What the record functions need besides the record and its analysis.
+struct RecordSettings {
+  Levels levels = Levels::all;
+  CellLoop loop = CellLoop::none;  // the cell loop the analysis ran
+  int determinantLimit = 1;        // the loop's largest determinant (class)
+};
+
+// The number of results of `cell` that `levels` shows.
+size_t shownResults(const CellAnalysis& cell, Levels levels);
+// The position of a stored matrix in the cell loop (1, 2, ...), as the console numbers it.
+int loopPosition(const CellAnalysis& cell, const RecordSettings& settings);
+
+// Appends the JSON object of `record` and a line end: with `analysis`, one object a stored
+// matrix; without (null), an error record with `error`, or a skipped record. Throws
+// NonFiniteNumber when a number is not finite, with part of an object appended.
+void appendJsonRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
+                      std::string_view error, const RecordSettings& settings);
+
+// What a record written whole came to, for a tally.
+struct RecordOutcome {
+  enum Kind : uint8_t { analysed, error, skipped } kind = analysed;
+  uint64_t results = 0;  // results written
+};
+
+// Appends `record` with `append` (appendJsonRecord, appendCsvRecord or alike) whole: an error
+// record with the analysis's stop when it has no stored matrix, the record's own message when
+// it was not analysed, and an error record when a number of the analysis is not finite, none
+// of its numbers written. An analysis that stopped before the end of its descent is an error.
+template <typename Append>
+RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
+                                const RecordSettings& settings, Append append) {
+  RecordOutcome outcome;
+  if (record.kind == RecordKind::skipped) {
+    append(out, record, nullptr, std::string_view(), settings);
+    outcome.kind = RecordOutcome::skipped;
+    return outcome;
+  }
+  outcome.kind = RecordOutcome::error;
+  if (record.kind != RecordKind::cell || analysis == nullptr || analysis->cells.empty()) {
+    const bool stopped = record.kind == RecordKind::cell && analysis != nullptr;
+    append(out, record, nullptr,
+           stopped ? stopReason(analysis->stop) : std::string_view(record.message), settings);
+    return outcome;
+  }
+  const size_t start = out.size();
+  try {
+    append(out, record, analysis, std::string_view(), settings);
+  } catch (const NonFiniteNumber& failure) {
+    out.truncate(start);
+    append(out, record, nullptr, std::string_view(failure.what()), settings);
+    return outcome;
+  }
+  bool stopped = analysis->stop != Stop::none;
+  for (const CellAnalysis& cell : analysis->cells) {
+    outcome.results += shownResults(cell, settings.levels);
+    stopped = stopped || cell.stop != Stop::none;
+  }
+  if (!stopped) outcome.kind = RecordOutcome::analysed;
+  return outcome;
+}
+
+// The JSON Lines text of `record`, whole (see appendWholeRecord): one line an object.
+std::string jsonRecord(const CellRecord& record, const Analysis* analysis,
+                       const RecordSettings& settings);
+
+}  // namespace durnix::formats
