@@ -244,8 +244,8 @@ void appendView(TextBuffer& out, const CellRecord& record, const Analysis* analy
       out += '[';
       for (size_t k = 0; k < 6; ++k) {
         if (k > 0) out += ',';
-        appendJsonString(out, record.su[k] < 0 ? std::string()
-                                               : picture(k < 3 ? kEdge : kAngle, record.su[k]));
+        appendJsonString(
+            out, record.su[k] < 0 ? std::string() : picture(k < 3 ? kEdge : kAngle, record.su[k]));
       }
       out += ']';
     }
@@ -279,8 +279,7 @@ void appendWholeView(TextBuffer& out, const CellRecord& record, const Analysis* 
     if (record.kind != RecordKind::cell || analysis == nullptr || analysis->cells.empty()) {
       const bool stopped = record.kind == RecordKind::cell && analysis != nullptr;
       return appendView(out, record, nullptr,
-                        stopped ? stopReason(analysis->stop) : std::string_view(record.message),
-                        s);
+                        stopped ? stopReason(analysis->stop) : std::string_view(record.message), s);
     }
     appendView(out, record, analysis, {}, s);
   } catch (const NonFiniteNumber& failure) {
@@ -346,9 +345,8 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_check_element(const char* text) {
 // to determinant `determinant`, `matrix` m11,...,m33 for cells of centring X. Returns "" or
 // the message of the first wrong setting, after its field's name and a tab.
 EMSCRIPTEN_KEEPALIVE const char* durnix_begin(const char* path, const char* format,
-                                              const char* criterion, const char* error,
-                                              int first, int loop, int determinant,
-                                              const char* matrix) {
+                                              const char* criterion, const char* error, int first,
+                                              int loop, int determinant, const char* matrix) {
   session.reset();
   Settings analysis;
   std::optional<float> value;
@@ -373,9 +371,8 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_begin(const char* path, const char* form
   size_t start = 0;
   for (int k = 0; k < 9 && !elements.empty(); ++k) {
     const size_t comma = elements.find(',', start);
-    const std::string_view text =
-        trimmed(std::string_view(elements).substr(start, comma == std::string::npos ? comma
-                                                                                   : comma - start));
+    const std::string_view text = trimmed(std::string_view(elements).substr(
+        start, comma == std::string::npos ? comma : comma - start));
     const std::optional<MeasuredNumber> number = parseMeasured(text);
     if (!number || number->su >= 0) {
       return give("matrix\t\"" + std::string(text) + "\" is not a number");

@@ -25,15 +25,15 @@ inline CharsResult copyOut(char* first, char* last, const char* text, size_t siz
 }
 
 // printf's %.*e or %.*f: the exact decimal expansion rounded to `precision` digits.
-inline CharsResult printed(char* first, char* last, double value, bool scientific,
-                           int precision) {
+inline CharsResult printed(char* first, char* last, double value, bool scientific, int precision) {
   // The fixed form of the largest double with the most decimals a single-precision value
   // needs fits: 309 whole digits, a point and up to 1100 decimals are never asked for here.
   char text[1600];
   if (precision < 0) precision = 6;
   if (precision > 1100) precision = 1100;
   const int size = std::snprintf(text, sizeof text, scientific ? "%.*e" : "%.*f", precision, value);
-  if (size < 0 || static_cast<size_t>(size) >= sizeof text) return {last, std::errc::value_too_large};
+  if (size < 0 || static_cast<size_t>(size) >= sizeof text)
+    return {last, std::errc::value_too_large};
   return copyOut(first, last, text, static_cast<size_t>(size));
 }
 
@@ -67,7 +67,8 @@ inline std::string scientificText(const Digits& d) {
 
 inline std::string fixedText(const Digits& d) {
   const int n = static_cast<int>(d.digits.size());
-  if (d.exponent >= n - 1) return d.digits + std::string(static_cast<size_t>(d.exponent - n + 1), '0');
+  if (d.exponent >= n - 1)
+    return d.digits + std::string(static_cast<size_t>(d.exponent - n + 1), '0');
   if (d.exponent >= 0) {
     const size_t whole = static_cast<size_t>(d.exponent + 1);
     return d.digits.substr(0, whole) + "." + d.digits.substr(whole);
