@@ -60,7 +60,7 @@ inline std::string scientificText(const Digits& d) {
     text += '.';
     text.append(d.digits, 1, std::string::npos);
   }
-  char power[8];
+  char power[16];
   std::snprintf(power, sizeof power, "e%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
   return text + power;
 }
@@ -151,7 +151,17 @@ inline CharsResult shortest(char* first, char* last, float value) {
     }
     while (found.digits.size() > 1 && found.digits.back() == '0') found.digits.pop_back();
     const std::string fixed = fixedText(found), scientific = scientificText(found);
-    text += fixed.size() <= scientific.size() ? fixed : scientific;
+    if (fixed.size() > scientific.size()) {
+      text += scientific;
+    } else if (found.exponent >= static_cast<int>(found.digits.size()) - 1) {
+      // A whole number in the fixed form is written with all its exact digits, not the
+      // shortest digits followed by zeros.
+      char whole[64];
+      std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(magnitude));
+      text += whole;
+    } else {
+      text += fixed;
+    }
   }
   return copyOut(first, last, text.data(), text.size());
 }
