@@ -124,24 +124,19 @@ function buildMatrix() {
 }
 
 async function checkMatrix() {
-  for (const id of matrixIds) {
-    const message = await check("element", $(id).value);
-    if (message) {
-      $("matrix-message").textContent = id + ": " + message;
-      $(id).setAttribute("aria-invalid", "true");
-      return false;
-    }
-    $(id).setAttribute("aria-invalid", "false");
-  }
-  $("matrix-message").textContent = "";
-  return true;
+  const messages = await Promise.all(matrixIds.map((id) => check("element", $(id).value)));
+  let shown = "";
+  matrixIds.forEach((id, k) => {
+    $(id).setAttribute("aria-invalid", messages[k] ? "true" : "false");
+    if (messages[k] && !shown) shown = id + ": " + messages[k];
+  });
+  $("matrix-message").textContent = shown;
+  return !shown;
 }
 
 async function checkSettings() {
-  const criterion = await checkField("criterion");
-  const error = await checkField("error");
-  const matrix = await checkMatrix();
-  return criterion && error && matrix;
+  const checks = await Promise.all([checkField("criterion"), checkField("error"), checkMatrix()]);
+  return checks.every(Boolean);
 }
 
 function settings() {
@@ -208,12 +203,12 @@ function fillFromAddress() {
 // ---- runs ----
 
 let lastRun = null;
-let run = null;  // the run shown: {id, records, csvHeader, marks}
+let run = null;  // the run shown: {id, records (the rows of the table), marks, started}
 let currentRun = 0;
 
 async function analyseCell() {
-  const checks = await Promise.all(parameters.map((p) => checkField(p)));
-  const good = await checkSettings();
+  const [checks, good] = await Promise.all([Promise.all(parameters.map((p) => checkField(p))),
+    checkSettings()]);
   if (!checks.every(Boolean) || !good) {
     showStatus("Please correct the fields marked.", true);
     return;
@@ -268,7 +263,7 @@ function start(inputs) {
     } else if (message.type === "done") {
       pending.delete(id);
       box.hidden = true;
-      run = {id, records, csvHeader: message.csvHeader, marks: message.marks, started};
+      run = {id, records, marks: message.marks, started};
       show(run);
     } else if (message.type === "failed") {
       pending.delete(id);
@@ -287,61 +282,64 @@ function escape(text) {
     "&": "&amp;", "<": "&lt;", ">": "&gt;", "\"": "&quot;", "'": "&#39;"}[c]));
 }
 
-function firstResult(view) {
-  if (!view.stored) return null;
-  for (const stored of view.stored) if (stored.results.length > 0) return stored.results[0];
-  return null;
-}
-
-// Why a record has no result, in plain words.
-function reasonOf(view) {
-  if (view.kind === "skipped") return "skipped: " + view.message;
-  if (view.message) return view.message;
-  if (!view.stored) return "";
-  for (const stored of view.stored) if (stored.stop) return stored.stop;
-  return "";
-}
-
 // How many results have been shown, and how long the last run took from its start to the
 // page showing it, for scripts that drive the page (tests, benchmarks).
 let shownRuns = 0;
 
 function show(shown) {
   const count = shown.records.length;
-  const results = shown.records.filter((r) => firstResult(r.view)).length;
+  const results = shown.records.filter((r) => r.bravais).length;
   showStatus(count + (count === 1 ? " cell, " : " cells, ") + results +
     (results === 1 ? " with a result." : " with results."));
   $("downloads").hidden = count === 0;
   $("details").innerHTML = "";
   $("table-box").innerHTML = "";
+  const finish = () => {
+    void document.body.offsetHeight;  // the layout of what is shown, within the time taken
+    document.body.dataset.seconds = String((performance.now() - shown.started) / 1000);
+    document.body.dataset.shownAt = String(performance.now() / 1000);
+    document.body.dataset.shown = String(++shownRuns);
+  };
   if (count === 1) {
-    $("details").innerHTML = detailsHtml(shown.records[0].view, shown.marks);
-  } else if (count > 1) {
+    details(0, (view) => {
+      $("details").innerHTML = view ? detailsHtml(view, shown.marks) : "";
+      finish();
+    });
+    return;
+  }
+  if (count > 1) {
     sortKey = null;
+    page = 0;
     order = shown.records.map((_, n) => n);
     renderTable();
   } else {
     showStatus("The input holds no cell.", true);
   }
-  void document.body.offsetHeight;  // the layout of what is shown, within the time taken
-  document.body.dataset.seconds = String((performance.now() - shown.started) / 1000);
-  document.body.dataset.shown = String(++shownRuns);
+  finish();
+}
+
+// The details of record n of the run shown, from the engine.
+function details(n, then) {
+  const shown = run;
+  request({type: "details", run: shown.id, index: n}, (message) => {
+    pending.delete(message.id);
+    if (run === shown) then(message.view);
+  });
 }
 
 const columns = [
   {key: "n", label: "#", value: (r, n) => n},
-  {key: "name", label: "Name", text: (v) => v.name},
-  {key: "latt", label: "Latt", text: (v) => v.centring || ""},
+  {key: "name", label: "Name", text: (r) => r.name},
+  {key: "latt", label: "Latt", text: (r) => r.centring || ""},
   ...parameters.map((p, k) => ({key: p, label: ["a", "b", "c", "α", "β", "γ"][k],
-    numeric: true, value: (r) => (r.view.cellValues ? r.view.cellValues[k] : null),
-    show: (v) => (v.cell ? v.cell[k] : "")})),
-  {key: "bravais", label: "Bravais", text: (v) => (firstResult(v) || {}).bravais || ""},
-  {key: "system", label: "System", text: (v) => (firstResult(v) || {}).system || ""},
-  {key: "verdict", label: "Verdict", text: (v) => (firstResult(v) || {}).verdict || ""},
-  {key: "fom", label: "FOM", numeric: true,
-    value: (r) => { const f = firstResult(r.view); return f ? f.fomValue : null; },
-    show: (v) => (firstResult(v) || {}).fom || ""},
-  {key: "note", label: "Note", text: (v) => reasonOf(v)},
+    numeric: true, value: (r) => (r.cellValues ? r.cellValues[k] : null),
+    show: (r) => (r.cell ? r.cell[k] : "")})),
+  {key: "bravais", label: "Bravais", text: (r) => r.bravais || ""},
+  {key: "system", label: "System", text: (r) => r.system || ""},
+  {key: "verdict", label: "Verdict", text: (r) => r.verdict || ""},
+  {key: "fom", label: "FOM", numeric: true, value: (r) => (r.bravais ? r.fomValue : null),
+    show: (r) => r.fom || ""},
+  {key: "note", label: "Note", text: (r) => r.reason},
 ];
 
 let sortKey = null, sortUp = true, order = [];
@@ -351,7 +349,7 @@ function sortBy(key) {
   else { sortKey = key; sortUp = true; }
   const column = columns.find((c) => c.key === key);
   const records = run.records;
-  const keyOf = (n) => (column.value ? column.value(records[n], n) : column.text(records[n].view));
+  const keyOf = (n) => (column.value ? column.value(records[n], n) : column.text(records[n]));
   order = records.map((_, n) => n);
   order.sort((x, y) => {
     const p = keyOf(x), q = keyOf(y);
@@ -364,23 +362,35 @@ function sortBy(key) {
   renderTable();
 }
 
+// The table shows a page of rows at a time: a browser lays out a table of ten thousand rows
+// slowly, and nobody reads them at once. Sorting orders every row.
+const pageSize = 500;
+let page = 0;
+
 function renderTable() {
   const head = columns.map((c) => {
     const sorted = sortKey === c.key ? (sortUp ? "ascending" : "descending") : "none";
     return "<th scope=\"col\" aria-sort=\"" + sorted + "\"><button type=\"button\" data-key=\"" +
       c.key + "\">" + escape(c.label) + "</button></th>";
   }).join("");
+  const pages = Math.ceil(order.length / pageSize);
+  page = Math.min(page, pages - 1);
+  const first = page * pageSize, last = Math.min(first + pageSize, order.length);
   const rows = [];
-  for (const n of order) {
-    const view = run.records[n].view;
+  for (const n of order.slice(first, last)) {
+    const record = run.records[n];
     const cells = columns.map((c) => {
-      const text = c.key === "n" ? String(n + 1) : c.show ? c.show(view) : c.text(view);
+      const text = c.key === "n" ? String(n + 1) : c.show ? c.show(record) : c.text(record);
       return "<td" + (c.numeric || c.key === "n" ? " class=\"number\"" : "") + ">" + escape(text) + "</td>";
     }).join("");
     rows.push("<tr tabindex=\"0\" data-n=\"" + n + "\" aria-expanded=\"false\">" + cells + "</tr>");
   }
-  $("table-box").innerHTML = "<table class=\"cells\"><caption>Cells: choose a row for its " +
-    "results; choose a heading to sort</caption><thead><tr>" + head + "</tr></thead><tbody>" +
+  const pager = pages <= 1 ? "" : "<nav class=\"pager\" aria-label=\"Pages of the table\">" +
+    "<button type=\"button\" data-page=\"-1\"" + (page === 0 ? " disabled" : "") + ">Previous</button> " +
+    "<span>rows " + (first + 1) + "–" + last + " of " + order.length + "</span> " +
+    "<button type=\"button\" data-page=\"1\"" + (page === pages - 1 ? " disabled" : "") + ">Next</button></nav>";
+  $("table-box").innerHTML = pager + "<table class=\"cells\"><caption>Cells: choose a row for " +
+    "its results; choose a heading to sort</caption><thead><tr>" + head + "</tr></thead><tbody>" +
     rows.join("") + "</tbody></table>";
 }
 
@@ -391,13 +401,15 @@ function toggleRow(row) {
     row.setAttribute("aria-expanded", "false");
     return;
   }
-  const n = Number(row.dataset.n);
-  const detail = document.createElement("tr");
-  detail.className = "open-details";
-  detail.innerHTML = "<td colspan=\"" + columns.length + "\">" +
-    detailsHtml(run.records[n].view, run.marks) + "</td>";
-  row.after(detail);
-  row.setAttribute("aria-expanded", "true");
+  const shown = run;
+  details(Number(row.dataset.n), (view) => {
+    if (!view || !row.isConnected || row.getAttribute("aria-expanded") === "true") return;
+    const detail = document.createElement("tr");
+    detail.className = "open-details";
+    detail.innerHTML = "<td colspan=\"" + columns.length + "\">" + detailsHtml(view, shown.marks) + "</td>";
+    row.after(detail);
+    row.setAttribute("aria-expanded", "true");
+  });
 }
 
 function cellRow(label, letters, cell, volume) {
@@ -518,15 +530,21 @@ function detailsHtml(view, marks) {
   return out.join("");
 }
 
-function download(name, type, parts) {
-  const url = URL.createObjectURL(new Blob(parts, {type}));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = name;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
+// The JSON Lines or CSV of the run shown, from the engine, as a file to save.
+function download(name, type, csv) {
+  const shown = run;
+  request({type: "download", run: shown.id, csv}, (message) => {
+    pending.delete(message.id);
+    if (!message.parts) return;
+    const url = URL.createObjectURL(new Blob(message.parts, {type}));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  });
 }
 
 // ---- start ----
@@ -578,6 +596,11 @@ function bind() {
   $("table-box").addEventListener("click", (event) => {
     const button = event.target.closest("th button");
     if (button) return sortBy(button.dataset.key);
+    const turn = event.target.closest("button[data-page]");
+    if (turn) {
+      page += Number(turn.dataset.page);
+      return renderTable();
+    }
     const row = event.target.closest("tr[data-n]");
     if (row) toggleRow(row);
   });
@@ -589,10 +612,10 @@ function bind() {
     }
   });
   $("download-jsonl").addEventListener("click", () => {
-    if (run) download("durnix.jsonl", "application/jsonl", run.records.map((r) => r.jsonl));
+    if (run) download("durnix.jsonl", "application/jsonl", false);
   });
   $("download-csv").addEventListener("click", () => {
-    if (run) download("durnix.csv", "text/csv", [run.csvHeader, ...run.records.map((r) => r.csv)]);
+    if (run) download("durnix.csv", "text/csv", true);
   });
   window.addEventListener("hashchange", () => { if (post && fillFromAddress()) analyseCell(); });
   if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {

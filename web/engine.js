@@ -2,9 +2,12 @@
 // the page's worker (worker.js) or, where no worker can be started (a page opened from a
 // folder), in the page itself, one slice of records at a time.
 //
-// Requests: {id, type: "check", field, text}, {id, type: "run", inputs: [{name, bytes}],
-// settings}. Answers: {id, type: "checked", message}, {id, type: "records", records, bytes,
-// total}, {id, type: "done", csvHeader, marks}, {id, type: "failed", field, message}.
+// Requests: {id, type: "check", field, text}; {id, type: "run", inputs: [{name, bytes}],
+// settings}; {id, type: "details", run, index}; {id, type: "download", run, csv}. Answers:
+// {id, type: "checked", message}; {id, type: "records", records, bytes, total}, then {id,
+// type: "done", marks} or {id, type: "failed", field, message}; {id, type: "details", view};
+// {id, type: "download", parts}. The records of the last run are kept in the module; details
+// and downloads of an older run are refused (view and parts null).
 "use strict";
 
 /* exported DurnixEngine */
@@ -13,13 +16,15 @@ function DurnixEngine(module, post) {
     checkParameter: module.cwrap("durnix_check_parameter", "string", ["number", "string"]),
     checkDegrees: module.cwrap("durnix_check_degrees", "string", ["number", "string"]),
     checkElement: module.cwrap("durnix_check_element", "string", ["string"]),
-    begin: module.cwrap("durnix_begin", "string", [
-      "string", "string", "string", "string", "number", "number", "number", "string",
+    start: module.cwrap("durnix_start", "string", [
+      "string", "string", "string", "number", "number", "number", "string",
     ]),
+    read: module.cwrap("durnix_read", null, ["string"]),
     next: module.cwrap("durnix_next", "string", ["number"]),
+    details: module.cwrap("durnix_details", "string", ["number"]),
+    records: module.cwrap("durnix_records", "string", ["number", "number", "number"]),
     csvHeader: module.cwrap("durnix_csv_header", "string", []),
     marks: module.cwrap("durnix_marks", "string", ["string", "string"]),
-    end: module.cwrap("durnix_end", null, []),
   };
   const parameters = ["a", "b", "c", "alpha", "beta", "gamma"];
   const folder = "/input";
@@ -28,6 +33,8 @@ function DurnixEngine(module, post) {
   // Records a slice: small enough for the progress to move, large enough to cost little.
   const slice = 250;
   let current = 0;  // the run in hand; a newer one ends it
+  let kept = 0;  // the run whose records the module keeps
+  let keptCount = 0;
 
   function check(field, text) {
     const k = parameters.indexOf(field);
@@ -42,41 +49,66 @@ function DurnixEngine(module, post) {
   async function run(id, inputs, settings) {
     current = id;
     const total = inputs.reduce((sum, input) => sum + input.bytes.length, 0);
-    let before = 0;
-    for (const input of inputs) {
-      module.FS.writeFile(input.name, input.bytes);
-      try {
-        const failure = api.begin(input.name, settings.format, settings.criterion,
-          settings.error, settings.first ? 1 : 0, settings.loop, settings.determinant,
-          settings.matrix);
-        if (failure) {
-          const tab = failure.indexOf("\t");
-          post({id, type: "failed", field: failure.slice(0, tab), message: failure.slice(tab + 1)});
-          return;
-        }
-        for (;;) {
-          const chunk = JSON.parse(api.next(slice));
-          post({id, type: "records", records: chunk.records, bytes: before + chunk.bytes, total});
-          if (chunk.done) break;
-          await pause();
-          if (current !== id) {
-            api.end();
-            return;
-          }
-        }
-      } finally {
-        module.FS.unlink(input.name);
-      }
-      before += input.bytes.length;
+    const failure = api.start(settings.format, settings.criterion, settings.error,
+      settings.first ? 1 : 0, settings.loop, settings.determinant, settings.matrix);
+    kept = id;
+    keptCount = 0;
+    if (failure) {
+      const tab = failure.indexOf("\t");
+      post({id, type: "failed", field: failure.slice(0, tab), message: failure.slice(tab + 1)});
+      return;
     }
-    post({id, type: "done", csvHeader: api.csvHeader(),
-      marks: JSON.parse(api.marks(settings.criterion, settings.error))});
+    // Each run reads its files in a folder of its own, by their names (the places of the
+    // records); a run given up leaves no file behind for the next.
+    const own = folder + "/" + id;
+    module.FS.mkdir(own);
+    let before = 0;
+    try {
+      for (const input of inputs) {
+        module.FS.writeFile(own + "/" + input.name, input.bytes);
+        try {
+          module.FS.chdir(own);
+          api.read(input.name);
+          for (;;) {
+            const chunk = JSON.parse(api.next(slice));
+            keptCount += chunk.records.length;
+            post({id, type: "records", records: chunk.records, bytes: before + chunk.bytes, total});
+            if (chunk.done) break;
+            await pause();
+            if (current !== id) return;
+          }
+        } finally {
+          module.FS.unlink(own + "/" + input.name);
+        }
+        before += input.bytes.length;
+      }
+    } finally {
+      if (module.FS.cwd() === own) module.FS.chdir(folder);
+      module.FS.rmdir(own);
+    }
+    post({id, type: "done", marks: JSON.parse(api.marks(settings.criterion, settings.error))});
+  }
+
+  // The JSON Lines or CSV of the kept records, in parts of a few thousand records.
+  function download(id, csv) {
+    const parts = csv ? [api.csvHeader()] : [];
+    const step = 2000;
+    for (let first = 0; first < keptCount; first += step) {
+      parts.push(api.records(csv ? 1 : 0, first, first + step));
+    }
+    post({id, type: "download", parts});
   }
 
   this.handle = function (request) {
     try {
       if (request.type === "check") {
         post({id: request.id, type: "checked", message: check(request.field, request.text)});
+      } else if (request.type === "details") {
+        const view = request.run === kept ? JSON.parse(api.details(request.index)) : null;
+        post({id: request.id, type: "details", view});
+      } else if (request.type === "download") {
+        if (request.run === kept) download(request.id, request.csv);
+        else post({id: request.id, type: "download", parts: null});
       } else if (request.type === "run") {
         run(request.id, request.inputs, request.settings).catch((error) => {
           post({id: request.id, type: "failed", field: "", message: String(error)});

@@ -7,6 +7,7 @@
 // of input files (the same format detection, messages and places). Texts go back as JSON.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -166,22 +167,35 @@ void appendResult(TextBuffer& out, const ClassificationResult& result) {
   out.append("]}");
 }
 
-struct Session {
-  explicit Session(const std::string& path, InputFormat format, const Settings& analysisSettings,
-                   const RecordSettings& recordSettings, const TransformMatrix& userMatrix)
-      : files({path}, format, userMatrix, &bytesRead),
-        analysis(analysisSettings),
-        records(recordSettings) {}
-
-  std::atomic<uint64_t> bytesRead{0};
-  InputFiles files;
+// One run of the page: its settings and every record read, kept so that a record's details
+// and the downloads are made again from it when asked for (the analysis is cheap, its texts
+// are not).
+struct Run {
   Settings analysis;
   RecordSettings records;
+  InputFormat format = InputFormat::automatic;
+  TransformMatrix userMatrix = TransformMatrix::identity();
+  std::vector<CellRecord> kept;
+  std::atomic<uint64_t> bytesRead{0};
+  std::unique_ptr<InputFiles> files;  // the file being read
 };
 
-std::unique_ptr<Session> session;
+std::unique_ptr<Run> run;
 
-void appendStoredMatrix(TextBuffer& out, const CellAnalysis& cell, const Session& s) {
+// The analysis of a record; a record whose analysis fails becomes an error record, as in the
+// batch program.
+std::optional<Analysis> analysed(CellRecord& record, const Run& r) {
+  if (record.kind != RecordKind::cell) return std::nullopt;
+  try {
+    return analyse(record.input, r.analysis);
+  } catch (const std::exception& failure) {
+    record.kind = RecordKind::analysisError;
+    record.message = std::string("the analysis failed: ") + failure.what();
+    return std::nullopt;
+  }
+}
+
+void appendStoredMatrix(TextBuffer& out, const CellAnalysis& cell, const Run& s) {
   out += '{';
   if (s.records.loop != CellLoop::none) {
     appendKey(out, "position");
@@ -230,7 +244,7 @@ std::string_view kindName(RecordKind kind) {
 
 // The page's view of a record: what the table and the details show.
 void appendView(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                std::string_view error, const Session& s) {
+                std::string_view error, const Run& s) {
   out += '{';
   appendString(out, "name", record.name());
   appendString(out, "place", record.place);
@@ -272,7 +286,7 @@ void appendView(TextBuffer& out, const CellRecord& record, const Analysis* analy
 // The view of a record whole: an error view when a number cannot be shown, as the records
 // then are error records.
 void appendWholeView(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                     const Session& s) {
+                     const Run& s) {
   const size_t start = out.size();
   try {
     if (record.kind == RecordKind::skipped) return appendView(out, record, nullptr, {}, s);
@@ -288,6 +302,57 @@ void appendWholeView(TextBuffer& out, const CellRecord& record, const Analysis* 
     shown.kind = RecordKind::analysisError;
     appendView(out, shown, nullptr, failure.what(), s);
   }
+}
+
+// The row of the table of cells: the record, its input cell, its first result or the reason
+// why it has none. `jsonl` is the record's JSON Lines object as far as it was written, to
+// tell an analysis with a number that is not finite, which makes an error record.
+void appendSummary(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
+                   const Run& r, TextBuffer& scratch) {
+  std::string reason;
+  if (record.kind == RecordKind::skipped) {
+    reason = "skipped: " + record.message;
+  } else if (record.kind != RecordKind::cell) {
+    reason = record.message;
+  } else if (analysis == nullptr || analysis->cells.empty()) {
+    reason = stopReason(analysis == nullptr ? Stop::none : analysis->stop);
+  } else {
+    scratch.clear();
+    try {
+      appendJsonRecord(scratch, record, analysis, {}, r.records);
+    } catch (const NonFiniteNumber& failure) {
+      reason = failure.what();
+      analysis = nullptr;
+    }
+  }
+  const ClassificationResult* first = nullptr;
+  if (analysis != nullptr) {
+    for (const CellAnalysis& cell : analysis->cells) {
+      if (reason.empty() && cell.stop != Stop::none) reason = stopReason(cell.stop);
+      if (first == nullptr && !cell.results.empty()) first = &cell.results.front();
+    }
+    if (reason.empty() && analysis->stop != Stop::none) reason = stopReason(analysis->stop);
+  }
+  out += '{';
+  appendString(out, "name", record.name());
+  appendString(out, "place", record.place);
+  appendString(out, "kind", kindName(record.kind));
+  if (record.hasCell()) {
+    appendString(out, "centring", centringLetter(record.input.centring));
+    appendCell(out, "cell", record.input.cell);
+    appendCellValues(out, "cellValues", record.input.cell);
+  }
+  if (first != nullptr) {
+    std::string bravais(systemLetter(first->system));
+    bravais.append(centringLetter(first->centring));
+    appendString(out, "bravais", bravais);
+    appendString(out, "system", systemName(first->system));
+    appendString(out, "verdict", first->verdict == Verdict::metric ? "metrically" : "pseudo");
+    appendPicture(out, "fom", kFom, first->figureOfMerit);
+    appendValue(out, "fomValue", first->figureOfMerit);
+  }
+  appendString(out, "reason", reason);
+  out += '}';
 }
 
 // A number of degrees within (low, high] or [low, high], as the batch program checks its
@@ -340,33 +405,33 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_check_element(const char* text) {
   return give({});
 }
 
-// Starts reading the file `path` of the memory file system: `format` as --input names it,
-// the criteria as texts, `first` for the first result only, `loop` 0 none, 1 super, 2 sub up
-// to determinant `determinant`, `matrix` m11,...,m33 for cells of centring X. Returns "" or
-// the message of the first wrong setting, after its field's name and a tab.
-EMSCRIPTEN_KEEPALIVE const char* durnix_begin(const char* path, const char* format,
-                                              const char* criterion, const char* error, int first,
-                                              int loop, int determinant, const char* matrix) {
-  session.reset();
-  Settings analysis;
+// Starts a run: `format` as --input names it, the criteria as texts, `first` for the first
+// result only, `loop` 0 none, 1 super, 2 sub up to determinant `determinant`, `matrix`
+// m11,...,m33 for cells of centring X. Returns "" or the message of the first wrong setting,
+// after its field's name and a tab.
+EMSCRIPTEN_KEEPALIVE const char* durnix_start(const char* format, const char* criterion,
+                                              const char* error, int first, int loop,
+                                              int determinant, const char* matrix) {
+  run.reset();
+  auto r = std::make_unique<Run>();
   std::optional<float> value;
   std::string message = degreesMessage(criterion, 0, false, 5, value);
   if (!message.empty()) return give("criterion\t" + message);
-  analysis.axisCriterion = *value;
+  r->analysis.axisCriterion = *value;
   message = degreesMessage(error, 0, true, 1, value);
   if (!message.empty()) return give("error\t" + message);
-  analysis.experimentalError = *value;
+  r->analysis.experimentalError = *value;
   const std::optional<InputFormat> input = inputFormatOfName(format);
   if (!input) return give(std::string("format\tunknown input format \"") + format + "\"");
+  r->format = *input;
   if (loop != 0) {
     if (determinant < 2 || determinant > 4) return give("determinant\tout of range (2, 3 or 4)");
-    analysis.loop = loop == 1 ? CellLoop::super : CellLoop::sub;
-    analysis.determinantLimit = determinant;
+    r->analysis.loop = loop == 1 ? CellLoop::super : CellLoop::sub;
+    r->analysis.determinantLimit = determinant;
   }
   // Without a cell loop the descent may end after its first result; in a loop the next stored
   // matrix carries on from the last pass, so the whole descent is needed.
-  analysis.firstResultOnly = first != 0 && analysis.loop == CellLoop::none;
-  TransformMatrix userMatrix = TransformMatrix::identity();
+  r->analysis.firstResultOnly = first != 0 && r->analysis.loop == CellLoop::none;
   const std::string elements(matrix);
   size_t start = 0;
   for (int k = 0; k < 9 && !elements.empty(); ++k) {
@@ -377,65 +442,81 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_begin(const char* path, const char* form
     if (!number || number->su >= 0) {
       return give("matrix\t\"" + std::string(text) + "\" is not a number");
     }
-    userMatrix(k / 3 + 1, k % 3 + 1) = stored(number->value);
+    r->userMatrix(k / 3 + 1, k % 3 + 1) = stored(number->value);
     start = comma == std::string::npos ? elements.size() : comma + 1;
   }
-  RecordSettings records;
-  records.levels = first != 0 ? Levels::first : Levels::all;
-  records.loop = analysis.loop;
-  records.determinantLimit = analysis.determinantLimit;
-  session = std::make_unique<Session>(path, *input, analysis, records, userMatrix);
+  r->records.levels = first != 0 ? Levels::first : Levels::all;
+  r->records.loop = r->analysis.loop;
+  r->records.determinantLimit = r->analysis.determinantLimit;
+  run = std::move(r);
   return give({});
 }
 
-// The next records, at most `count`, as {"bytes":N,"done":B,"records":[{"jsonl":..,
-// "csv":..,"view":{..}},..]}: the JSON Lines and CSV texts the batch program writes for them
-// and the page's view.
+// Starts reading the file `path` of the memory file system in the run.
+EMSCRIPTEN_KEEPALIVE void durnix_read(const char* path) {
+  if (!run) return;
+  run->bytesRead = 0;
+  run->files = std::make_unique<InputFiles>(std::vector<std::string>{path}, run->format,
+                                            run->userMatrix, &run->bytesRead);
+}
+
+// The next records of the file, at most `count`, analysed and kept, as {"records":[row,..],
+// "bytes":N,"done":B}: the rows of the table of cells and the bytes of the file read.
 EMSCRIPTEN_KEEPALIVE const char* durnix_next(int count) {
-  TextBuffer out;
+  TextBuffer out, scratch;
   out.append("{\"records\":[");
-  bool done = session == nullptr;
-  CellRecord record;
-  TextBuffer jsonl, csv;
+  bool done = !run || !run->files;
   for (int n = 0; n < count && !done; ++n) {
-    if (!session->files.next(record)) {
+    CellRecord record;
+    if (!run->files->next(record)) {
       done = true;
       break;
     }
-    Analysis analysis;
-    const Analysis* analysed = nullptr;
-    if (record.kind == RecordKind::cell) {
-      try {
-        analysis = analyse(record.input, session->analysis);
-        analysed = &analysis;
-      } catch (const std::exception& failure) {
-        record.kind = RecordKind::analysisError;
-        record.message = std::string("the analysis failed: ") + failure.what();
-      }
-    }
-    jsonl.clear();
-    csv.clear();
-    appendWholeRecord(jsonl, record, analysed, session->records, appendJsonRecord);
-    appendWholeRecord(csv, record, analysed, session->records, appendCsvRecord);
+    const std::optional<Analysis> analysis = analysed(record, *run);
     if (n > 0) out += ',';
-    out.append("{\"jsonl\":");
-    appendJsonString(out, jsonl.view());
-    out.append(",\"csv\":");
-    appendJsonString(out, csv.view());
-    out.append(",\"view\":");
-    appendWholeView(out, record, analysed, *session);
-    out += '}';
+    appendSummary(out, record, analysis ? &*analysis : nullptr, *run, scratch);
+    run->kept.push_back(std::move(record));
   }
   out.append("],\"bytes\":");
-  out.append(std::to_string(session ? session->bytesRead.load() : 0));
+  out.append(std::to_string(run ? run->bytesRead.load() : 0));
   out.append(",\"done\":");
   out.append(done ? "true}" : "false}");
-  if (done) session.reset();
+  if (done && run) run->files.reset();
   return give(out.str());
 }
 
-// Ends the reading in hand, if any.
-EMSCRIPTEN_KEEPALIVE void durnix_end() { session.reset(); }
+// The details of kept record `index`: every result with its cells, matrices and axes.
+EMSCRIPTEN_KEEPALIVE const char* durnix_details(int index) {
+  if (!run || index < 0 || static_cast<size_t>(index) >= run->kept.size()) return give("null");
+  CellRecord record = run->kept[static_cast<size_t>(index)];
+  const std::optional<Analysis> analysis = analysed(record, *run);
+  TextBuffer out;
+  appendWholeView(out, record, analysis ? &*analysis : nullptr, *run);
+  return give(out.str());
+}
+
+// The JSON Lines (`csv` 0) or CSV rows (`csv` 1, without the header) of kept records
+// first..last-1, as the batch program writes them.
+EMSCRIPTEN_KEEPALIVE const char* durnix_records(int csv, int first, int last) {
+  TextBuffer out;
+  if (run) {
+    const size_t end = std::min(static_cast<size_t>(std::max(last, 0)), run->kept.size());
+    for (size_t n = static_cast<size_t>(std::max(first, 0)); n < end; ++n) {
+      CellRecord record = run->kept[n];
+      const std::optional<Analysis> analysis = analysed(record, *run);
+      const Analysis* a = analysis ? &*analysis : nullptr;
+      if (csv != 0) {
+        appendWholeRecord(out, record, a, run->records, appendCsvRecord);
+      } else {
+        appendWholeRecord(out, record, a, run->records, appendJsonRecord);
+      }
+    }
+  }
+  return give(out.str());
+}
+
+// Ends the run, if any, and forgets its records.
+EMSCRIPTEN_KEEPALIVE void durnix_end() { run.reset(); }
 
 // The CSV header row.
 EMSCRIPTEN_KEEPALIVE const char* durnix_csv_header() { return give(std::string(csvHeader())); }

@@ -230,7 +230,8 @@ class Page(unittest.TestCase):
         row = next(r for r in self.driver.find_elements(By.CSS_SELECTOR, "table.cells tbody tr[data-n]")
                    if r.find_elements(By.TAG_NAME, "td")[1].text == "impossible")
         row.send_keys(Keys.ENTER)
-        detail = self.driver.find_element(By.CSS_SELECTOR, "tr.open-details")
+        detail = self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "tr.open-details"),
+                           "the details of a row")[0]
         self.assertIn("No result: " + impossible["error"], detail.text)
 
     def test_a_changed_criterion_runs_the_input_again(self):

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,18 +123,39 @@ inline CharsResult shortest(char* first, char* last, float value) {
   } else if (magnitude == 0) {
     text += "0";
   } else {
-    Digits found;
-    for (int precision = 0; precision <= 9; ++precision) {
+    auto nearestAt = [&](int precision) {
       char printedText[64];
       std::snprintf(printedText, sizeof printedText, "%.*e", precision,
                     static_cast<double>(magnitude));
-      const Digits nearest = digitsOfScientific(printedText);
+      return digitsOfScientific(printedText);
+    };
+    uint32_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    // Below a power of two (of a normal value) the gap to the next lower value is half the
+    // upper one; elsewhere the values that read back lie evenly around the value.
+    const bool uneven = (bits & 0x7fffffu) == 0 && (bits >> 23) > 1;
+    Digits found;
+    if (!uneven) {
+      // The nearest decimal of more digits is never farther: the fewest digits that read
+      // back are found by halving; nine always do.
+      int low = 0, high = 8;
+      while (low < high) {
+        const int middle = (low + high) / 2;
+        if (readsBackAs(nearestAt(middle), magnitude)) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      found = nearestAt(low);
+    }
+    for (int precision = 0; uneven && precision <= 9; ++precision) {
+      const Digits nearest = nearestAt(precision);
       if (readsBackAs(nearest, magnitude)) {
         found = nearest;
         break;
       }
-      // Below a power of two the gap to the next lower value is half the upper one: a
-      // farther decimal on the other side of the value may read back when the nearest
+      // A farther decimal on the other side of the value may read back when the nearest
       // does not.
       const Digits up = neighbour(nearest, 1), down = neighbour(nearest, -1);
       const bool upReads = readsBackAs(up, magnitude), downReads = readsBackAs(down, magnitude);
