@@ -22,6 +22,7 @@ struct BatchOptions {
   bool quiet = false;
   // How long a run goes on before its progress line shows.
   std::chrono::seconds progressAfter{1};
+  bool verbose = false;  // notices about the input files (a table's columns) on standard error
 };
 
 // What the command line asks for: a run with its options, or an end with the text to show

@@ -32,6 +32,7 @@ void processBatch(Batch& batch, const RecordWriter& writer, const Settings& sett
     if (record.kind == RecordKind::fileError) {
       batch.fileErrors.push_back(record.place + ": " + record.message);
     }
+    for (const FileNotice& notice : record.notices) batch.fileErrors.push_back(notice.text);
     if (record.kind != RecordKind::cell) {
       writer.write(record, nullptr, batch.output, batch.tally);
       continue;

@@ -67,6 +67,7 @@ std::string summary(const Tally& tally, size_t files) {
 int run(const BatchOptions& options) {
   std::atomic<uint64_t> bytesRead{0};
   InputFiles input(options.files, options.input, options.userMatrix, &bytesRead);
+  input.setVerbose(options.verbose);
   const std::unique_ptr<RecordWriter> writer = makeWriter(options.output);
   Progress progress(progressOnStandardError(options.quiet, options.progressAfter),
                     knownInputSize(options.files), &bytesRead);

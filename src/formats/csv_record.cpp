@@ -17,7 +17,7 @@ constexpr const char* kHeader =
 void appendNumbers(TextBuffer& out, const CellParameters& cell) {
   for (size_t k = 0; k < 6; ++k) {
     out += ',';
-    appendShortest(out, parameter(cell, k));
+    appendRecordNumber(out, parameter(cell, k));
   }
 }
 
@@ -47,7 +47,7 @@ class CsvRecord {
       appendNumbers(out, record.input.cell);
       for (float su : record.su) {
         out += ',';
-        if (su >= 0) appendShortest(out, su);
+        if (su >= 0) appendRecordNumber(out, su);
       }
       out += ',';
       out.append(centringLetter(record.input.centring));
@@ -57,7 +57,7 @@ class CsvRecord {
     if (cell != nullptr && cell->reduced) {
       appendNumbers(out, cell->reducedCell);
       out += ',';
-      appendShortest(out, cell->reducedVolume);
+      appendRecordNumber(out, cell->reducedVolume);
     } else {
       appendEmpty(out, 7);
     }
@@ -72,15 +72,15 @@ class CsvRecord {
       out.append(centringLetter(result->centring));
       appendNumbers(out, result->cell);
       out += ',';
-      appendShortest(out, result->volume);
+      appendRecordNumber(out, result->volume);
       for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) {
           out += ',';
-          appendShortest(out, result->transform(i, j));
+          appendRecordNumber(out, recordMatrixElement(result->transform(i, j)));
         }
       }
       out += ',';
-      appendShortest(out, result->figureOfMerit);
+      appendRecordNumber(out, result->figureOfMerit);
       out.append(result->verdict == Verdict::metric ? ",metric" : ",pseudo");
     } else {
       appendEmpty(out, 22);

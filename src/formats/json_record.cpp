@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace durnix::formats {
@@ -12,19 +13,23 @@ void appendCell(TextBuffer& out, const CellParameters& cell) {
   out += '[';
   for (size_t k = 0; k < 6; ++k) {
     if (k > 0) out += ',';
-    appendShortest(out, parameter(cell, k));
+    appendRecordNumber(out, parameter(cell, k));
   }
   out += ']';
 }
 
+// How the elements of a matrix are written: as computed (an input), or as recordMatrixElement.
+enum class Elements { asGiven, fractions };
+
 // Row i of the list is row i of the matrix.
-void appendMatrix(TextBuffer& out, const Matrix3& m) {
+void appendMatrix(TextBuffer& out, const Matrix3& m, Elements elements = Elements::fractions) {
   out += '[';
   for (int i = 1; i <= 3; ++i) {
     out += i > 1 ? ",[" : "[";
     for (int j = 1; j <= 3; ++j) {
       if (j > 1) out += ',';
-      appendShortest(out, m(i, j));
+      appendRecordNumber(out,
+                         elements == Elements::fractions ? recordMatrixElement(m(i, j)) : m(i, j));
     }
     out += ']';
   }
@@ -35,7 +40,7 @@ void appendFields(TextBuffer& out, const std::array<float, 3>& fields) {
   out += '[';
   for (size_t n = 0; n < 3; ++n) {
     if (n > 0) out += ',';
-    appendShortest(out, fields[n]);
+    appendRecordNumber(out, fields[n]);
   }
   out += ']';
 }
@@ -78,7 +83,7 @@ class JsonRecord {
       out.append("{\"cell\":");
       appendCell(out, cell->reducedCell);
       out.append(",\"volume\":");
-      appendShortest(out, cell->reducedVolume);
+      appendRecordNumber(out, cell->reducedVolume);
       out.append(",\"matrix\":");
       appendMatrix(out, cell->reductionMatrix);
       out += '}';
@@ -107,7 +112,7 @@ class JsonRecord {
         if (record.su[k] < 0) {
           out.append("null");
         } else {
-          appendShortest(out, record.su[k]);
+          appendRecordNumber(out, record.su[k]);
         }
       }
       out += ']';
@@ -118,7 +123,7 @@ class JsonRecord {
     appendJsonString(out, centringLetter(record.input.centring));
     if (record.input.centring == Centring::X) {
       out.append(",\"user_matrix\":");
-      appendMatrix(out, record.input.userMatrix);
+      appendMatrix(out, record.input.userMatrix, Elements::asGiven);
     }
     out += '}';
   }
@@ -131,9 +136,9 @@ class JsonRecord {
       out.append(",\"reciprocal\":");
       appendFields(out, axis.reciprocal);
       out.append(",\"deviation\":");
-      appendShortest(out, axis.deviation);
+      appendRecordNumber(out, axis.deviation);
       out.append(",\"length\":");
-      appendShortest(out, axis.length);
+      appendRecordNumber(out, axis.length);
       out += '}';
     }
   }
@@ -155,13 +160,13 @@ class JsonRecord {
       out.append(",\"cell\":");
       appendCell(out, result.cell);
       out.append(",\"volume\":");
-      appendShortest(out, result.volume);
+      appendRecordNumber(out, result.volume);
       out.append(",\"matrix\":");
       appendMatrix(out, result.transform);
       out.append(",\"inverse\":");
       appendMatrix(out, result.inverse);
       out.append(",\"fom\":");
-      appendShortest(out, result.figureOfMerit);
+      appendRecordNumber(out, result.figureOfMerit);
       out.append(",\"verdict\":");
       out.append(result.verdict == Verdict::metric ? "\"metric\"" : "\"pseudo\"");
       out += '}';
@@ -181,6 +186,23 @@ class JsonRecord {
 };
 
 }  // namespace
+
+void appendRecordNumber(TextBuffer& out, float value) {
+  appendShortest(out, value == 0 ? 0.0f : value);
+}
+
+float recordMatrixElement(float value) {
+  const double twelfths = std::round(static_cast<double>(value) * 12.0);
+  if (!(std::fabs(static_cast<double>(value) - twelfths / 12.0) <= 1e-5)) return value;
+  // The nearest float to twelfths / 12: of the float nearest in double and its neighbours,
+  // the one whose twelvefold is closest to the whole number (12 g is exact in double).
+  const float guess = static_cast<float>(twelfths / 12.0);
+  float best = guess;
+  for (float g : {std::nextafter(guess, -INFINITY), std::nextafter(guess, INFINITY)}) {
+    if (std::fabs(12.0 * g - twelfths) < std::fabs(12.0 * best - twelfths)) best = g;
+  }
+  return best;
+}
 
 size_t shownResults(const CellAnalysis& cell, Levels levels) {
   return levels == Levels::first ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();

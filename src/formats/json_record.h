@@ -28,6 +28,15 @@ size_t shownResults(const CellAnalysis& cell, Levels levels);
 // The position of a stored matrix in the cell loop (1, 2, ...), as the console numbers it.
 int loopPosition(const CellAnalysis& cell, const RecordSettings& settings);
 
+// The numbers of a record as JSON Lines and CSV write them: the shortest text that reads back
+// to the same single-precision value (appendShortest), a zero of either sign as 0.
+void appendRecordNumber(TextBuffer& out, float value);
+// An element of a result's or a reduction's matrix as the records write it: an element within
+// 1e-5 of a multiple of 1/12 (the fractions the centrings and the stored matrices give) is the
+// nearest single-precision value of that multiple, so that 1.013279e-06 is written 0 and
+// 0.6666665 is written 0.6666667. The screens show the stored value as it is.
+float recordMatrixElement(float value);
+
 // Appends the JSON object of `record` and a line end: with `analysis`, one object a stored
 // matrix; without (null), an error record with `error`, or a skipped record. Throws
 // NonFiniteNumber when a number is not finite, with part of an object appended.

@@ -39,6 +39,12 @@ struct ReportedSymmetry {
   std::vector<std::string> operators;
 };
 
+// A message about the file for standard error, carried by the first record it concerns.
+struct FileNotice {
+  bool verboseOnly = false;  // shown with --verbose only
+  std::string text;
+};
+
 struct CellRecord {
   RecordKind kind = RecordKind::cell;
   std::string id;     // the table's id, the CIF data block, the SHELX title; empty: use place
@@ -51,6 +57,8 @@ struct CellRecord {
   std::optional<ReportedSymmetry> reported;
   // Remarks on how the record was read, each a sentence ("read on rhombohedral axes ...").
   std::vector<std::string> notes;
+  // Messages about the file (not the record) for standard error, each shown once.
+  std::vector<FileNotice> notices;
 
   // Starts a record afresh, keeping the capacity of its texts.
   void reset() {
@@ -62,6 +70,7 @@ struct CellRecord {
     message.clear();
     reported.reset();
     notes.clear();
+    notices.clear();
   }
   bool hasSu() const {
     for (float s : su) {

@@ -303,7 +303,8 @@ TEST(BatchProgram, TheProgressLineOnlyOnATerminalAndOnlyForLongRuns) {
     const char* reason;
   } wrongs[] = {{"1.5", "\"1.5\" is not a whole number"},
                 {"-1", "-1 is out of range (0 to 86400)"},
-                {"86401", "86401 is out of range (0 to 86400)"}};
+                {"86401", "86401 is out of range (0 to 86400)"},
+                {"1e30", "1e30 is out of range (0 to 86400)"}};
   for (const Wrong& w : wrongs) {
     SCOPED_TRACE(w.value);
     const test::ProgramRun run = runBatchProgram({"--progress-after", w.value, "-"});

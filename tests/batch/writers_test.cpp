@@ -494,3 +494,41 @@ TEST(TextWriter, ErrorsAndSkippedRecords) {
 
 }  // namespace
 }  // namespace durnix::batch
+
+namespace durnix::batch {
+namespace {
+
+// The elements of a matrix as jsonl and csv write them: near a multiple of 1/12 the nearest
+// float of that fraction (the values on the right are those floats' shortest texts), a zero
+// without its sign; further off the value as computed. The text format keeps the screens.
+TEST(Writers, MatrixElementsNearTwelfthsAreThoseFractions) {
+  struct Case {
+    float element;
+    const char* written;
+  } cases[] = {
+      {1.013279e-06f, "0"},       {-1.013279e-06f, "0"},       {-0.0f, "0"},
+      {0.9999989f, "1"},          {-1.0000091f, "-1"},         {0.6666665f, "0.6666667"},
+      {-0.33333f, "-0.33333334"}, {0.0833298f, "0.083333336"}, {2.4166708f, "2.4166667"},
+      {0.5000101f, "0.5000101"},  {0.3333f, "0.3333"},         {1.25f, "1.25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    CellRecord record = cubicRecord();
+    std::vector<ClassificationResult> results = {cubicResult()};
+    results[0].transform(2, 3) = c.element;
+    results[0].inverse(3, 1) = c.element;
+    CellAnalysis cell = cellAnalysis(record, results);
+    cell.reductionMatrix(1, 2) = c.element;
+    const Analysis analysis = analysisOf({cell});
+    const json o = json::parse(write(settingsFor(OutputFormat::jsonl), record, &analysis).text);
+    EXPECT_EQ(o.at("results")[0].at("matrix")[1].dump(), std::string("[0,1,") + c.written + "]");
+    EXPECT_EQ(o.at("results")[0].at("inverse")[2].dump(), std::string("[") + c.written + ",0,1]");
+    EXPECT_EQ(o.at("reduced").at("matrix")[0].dump(), std::string("[1,") + c.written + ",0]");
+    const std::string csv = write(settingsFor(OutputFormat::csv), record, &analysis).text;
+    EXPECT_NE(csv.find(std::string(",1,0,0,0,1,") + c.written + ",0,0,1,"), std::string::npos)
+        << csv;
+  }
+}
+
+}  // namespace
+}  // namespace durnix::batch
