@@ -26,7 +26,8 @@ bool fillBatch(Batch& batch, InputFiles& input, size_t size) {
 }
 
 // Analyses and writes the records of one batch.
-void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings) {
+void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings,
+                  const screening::ScreeningSettings& screening) {
   for (size_t i = 0; i < batch.count; ++i) {
     CellRecord& record = batch.records[i];
     if (record.kind == RecordKind::fileError) {
@@ -39,7 +40,7 @@ void processBatch(Batch& batch, const RecordWriter& writer, const Settings& sett
     }
     Analysis analysis;
     try {
-      analysis = analyse(record.input, settings);
+      analysis = screening::analyseRecord(record.input, settings, screening);
     } catch (const std::exception& error) {
       record.kind = RecordKind::analysisError;
       record.message = std::string("the analysis failed: ") + error.what();
@@ -151,7 +152,7 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
   Batch batch;
   while (fillBatch(batch, input, settings.batchRecords)) {
     if (settings.whenRead) settings.whenRead(batch);
-    processBatch(batch, writer, settings.analysis);
+    processBatch(batch, writer, settings.analysis, settings.screening);
     sink(batch);
   }
 }
@@ -197,7 +198,7 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
     workers.emplace_back([&] {
       try {
         while (Batch* batch = work.pop()) {
-          processBatch(*batch, writer, settings.analysis);
+          processBatch(*batch, writer, settings.analysis, settings.screening);
           finished.put(batch->sequence, batch);
         }
       } catch (...) {

@@ -91,6 +91,7 @@ int run(const BatchOptions& options) {
     writeOutput(header.view());
     PipelineSettings settings;
     settings.analysis = options.analysis;
+    settings.screening = options.output.screening;
     settings.threads = options.threads;
     settings.whenRead = [&](const Batch& batch) { progress.read(workOf(batch, true)); };
     runPipeline(input, *writer, settings, [&](const Batch& batch) {

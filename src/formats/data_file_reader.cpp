@@ -31,8 +31,9 @@ class DataFileReader final : public RecordReader {
     if (!skipToField()) return truncated(record, 6);
     const std::string_view symbol = symbolField();
     if (record.kind != RecordKind::cell) return true;
-    if (const auto centring = centringOfLetter(symbol)) {
+    if (const auto centring = centringOfLatticeSymbol(symbol)) {
       record.input.centring = *centring;
+      readRhombohedralAxes(record);
     } else {
       record.fail("unknown lattice symbol " + quotedForMessage(symbol) +
                   " (P, A, B, C, F, I, R or X)");

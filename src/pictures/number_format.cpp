@@ -200,14 +200,11 @@ Picture parsedPicture(std::string_view picture, size_t fieldStart) {
 }
 
 // "%" and the plain form without its leading blank, between the picture's literals.
-std::string overflowText(const Picture& p, double value) {
+void appendOverflowText(std::string& out, const Picture& p, double value) {
   char plain[24];
   const char* end = writePlainForm(plain, value);
   const char* begin = plain[0] == ' ' ? plain + 1 : plain;
-  std::string text;
-  text.reserve(p.prefix.size() + 1 + static_cast<size_t>(end - begin) + p.suffix.size());
-  text.append(p.prefix).append(1, '%').append(begin, end).append(p.suffix);
-  return text;
+  out.append(p.prefix).append(1, '%').append(begin, end).append(p.suffix);
 }
 
 // A rounded magnitude times 10^decimals: decimal digits without leading zeros ("0" for
@@ -295,46 +292,103 @@ ScaledDigits scaledDigits(float magnitude, int decimals, int integerPositions) {
 // The picture with its field filled: the scaled value right-aligned, its last `decimals`
 // digits after the point, before the point its whole digits or a 0, which is dropped when
 // the sign leaves no position for it; or the overflow text.
-std::string filledPicture(std::string_view picture, const Picture& p, const ScaledDigits& v,
-                          double value) {
-  if (!v.fits) return overflowText(p, value);
+void appendFilledPicture(std::string& out, std::string_view picture, const Picture& p,
+                         const ScaledDigits& v, double value) {
+  if (!v.fits) return appendOverflowText(out, p, value);
   const bool negative = value < 0;
   const int allDigits = v.size + v.zeros;
   const bool wholeIsZero = v.isZero() || allDigits <= p.decimals;
   int wholeDigits = wholeIsZero ? 1 : allDigits - p.decimals;
   if (wholeIsZero && (negative ? 2 : 1) > p.integerPositions) wholeDigits = 0;
-  if ((negative ? 1 : 0) + wholeDigits > p.integerPositions) return overflowText(p, value);
+  if ((negative ? 1 : 0) + wholeDigits > p.integerPositions) {
+    return appendOverflowText(out, p, value);
+  }
 
-  std::string text(picture);
-  const auto fieldBegin = text.begin() + (p.field.data() - picture.data());
-  auto out = fieldBegin + static_cast<std::ptrdiff_t>(p.field.size());
+  const size_t start = out.size();
+  out.append(picture);
+  char* const text = out.data() + start;
+  char* const fieldBegin = text + (p.field.data() - picture.data());
+  char* field = fieldBegin + p.field.size();
   int position = 0;
-  for (; position < p.decimals; ++position) *--out = v.at(position);
-  if (p.hasPoint) *--out = '.';
-  for (int i = 0; i < wholeDigits; ++i) *--out = v.at(position + i);
-  if (negative) *--out = '-';
-  std::fill(fieldBegin, out, ' ');
-  return text;
+  for (; position < p.decimals; ++position) *--field = v.at(position);
+  if (p.hasPoint) *--field = '.';
+  for (int i = 0; i < wholeDigits; ++i) *--field = v.at(position + i);
+  if (negative) *--field = '-';
+  std::fill(fieldBegin, field, ' ');
+}
+
+// A field without decimals and a whole number that fits it (below 2^24 in magnitude, so its
+// stored value is itself): the digits right-aligned, a minus sign before them. The pictures of
+// counts, indices and positions, written without the general rounding.
+bool appendWholeInField(std::string& out, std::string_view picture, const Picture& p,
+                        double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 0x1p24) || magnitude != std::floor(magnitude)) return false;
+  char digits[10];
+  const char* end =
+      std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(magnitude)).ptr;
+  const int count = static_cast<int>(end - digits);
+  const bool negative = value < 0;
+  if (count + (negative ? 1 : 0) > p.integerPositions) return false;  // the overflow form
+  const size_t start = out.size();
+  out.append(picture);
+  char* const fieldBegin = out.data() + start + (p.field.data() - picture.data());
+  char* field = fieldBegin + p.field.size();
+  field = std::copy_backward(static_cast<const char*>(digits), end, field);
+  if (negative) *--field = '-';
+  std::fill(fieldBegin, field, ' ');
+  return true;
 }
 
 }  // namespace
 
 std::string plainForm(double value) {
+  std::string text;
+  appendPlainForm(text, value);
+  return text;
+}
+
+// A whole number below 10^7 in magnitude: its plain form is its sign (a blank for zero and
+// above), its digits and a blank. The one form most lists of indices take, written directly.
+bool appendWholePlainForm(std::string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e7) || magnitude != std::floor(magnitude)) return false;
+  char text[10];
+  text[0] = value < 0 ? '-' : ' ';
+  char* end = std::to_chars(text + 1, text + 9, static_cast<uint32_t>(magnitude)).ptr;
+  *end++ = ' ';
+  out.append(text, end);
+  return true;
+}
+
+void appendPlainForm(std::string& out, double value) {
+  if (appendWholePlainForm(out, value)) return;
   char text[24];
-  return std::string(text, writePlainForm(text, value));
+  out.append(text, writePlainForm(text, value));
 }
 
 std::string formatPicture(std::string_view picture, double value) {
+  std::string text;
+  appendPicture(text, picture, value);
+  return text;
+}
+
+void appendPicture(std::string& out, std::string_view picture, double value) {
   // The field starts at the first '#' or '.' (a plain loop: find_first_of searches the set
   // once for every character).
   size_t fieldStart = 0;
   while (fieldStart < picture.size() && picture[fieldStart] != '#' && picture[fieldStart] != '.') {
     ++fieldStart;
   }
-  if (fieldStart == picture.size()) return std::string(picture);
+  if (fieldStart == picture.size()) {
+    out.append(picture);
+    return;
+  }
   const Picture p = parsedPicture(picture, fieldStart);
+  if (!p.hasPoint && appendWholeInField(out, picture, p, value)) return;
   const float magnitude = storedMagnitude(value);
-  return filledPicture(picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions), value);
+  appendFilledPicture(out, picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions),
+                      value);
 }
 
 }  // namespace durnix

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "console/console.h"
-#include "state/program_state.h"
+#include "report/result_report.h"
 
 namespace durnix {
 
 // Appends the result just reported, with the short vector list of the reduced cell, and
 // writes the block to the disk.
-void writeListingBlock(const ProgramState& state, ListingFile& listing);
+void writeListingBlock(const ResultView& view, ListingFile& listing);
 
 }  // namespace durnix

@@ -129,7 +129,7 @@ TEST(BatchProgram, BrokenFilesGiveErrorRecordsAndTheBatchGoesOn) {
        "no space-group symbol (_space_group_name_H-M_alt or _symmetry_space_group_name_H-M)"},
       {"complete", fixture("broken_truncated.cif") + ":1", nullptr},
       {"cut_short", fixture("broken_truncated.cif") + ":10",
-       "CIF syntax error at the end of the file: unterminated text field"},
+       "CIF syntax error at line 15: unterminated text field"},
   };
   ASSERT_EQ(objects.size(), std::size(cases));
   for (size_t i = 0; i < objects.size(); ++i) {

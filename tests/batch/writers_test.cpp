@@ -184,8 +184,13 @@ TEST(JsonWriter, AnAnalysedCellWithItsDescent) {
   EXPECT_EQ(o.at("input").at("centring"), "P");
   EXPECT_EQ(o.at("reduced").at("volume"), 1000);
   EXPECT_EQ(o.at("reduced").at("matrix"), json::parse("[[1,0,0],[0,1,0],[0,0,1]]"));
-  EXPECT_EQ(o.at("axes"), json::parse(R"([{"direct":[1,0,0],"reciprocal":[1,0,0],)"
-                                      R"("deviation":0.01,"length":10}])"));
+  // The screening's members (delta, sigma, z) come beside the axis's own.
+  json axes = o.at("axes");
+  for (json& axis : axes) {
+    for (const char* name : {"delta", "sigma", "z"}) EXPECT_EQ(axis.erase(name), 1u) << name;
+  }
+  EXPECT_EQ(axes, json::parse(R"([{"direct":[1,0,0],"reciprocal":[1,0,0],)"
+                              R"("deviation":0.01,"length":10}])"));
   const json& results = o.at("results");
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].at("system"), "tetragonal");

@@ -392,7 +392,9 @@ TEST(InputList, PathsOneALineOrSeparatedByNul) {
   const std::string lines = tree.write("list", "a.cif\r\n\nb c.pdb\n  d.csv\nlast.ins");
   EXPECT_EQ(readPathList(lines, false),
             (std::vector<std::string>{"a.cif", "b c.pdb", "  d.csv", "last.ins"}));
-  const std::string nul = tree.write("list0", std::string("a.cif\0line\nend.pdb\0\0x\r", 24));
+  const std::string nul = tree.write(
+      "list0",
+      std::string("a.cif\0line\nend.pdb\0\0x\r", sizeof "a.cif\0line\nend.pdb\0\0x\r" - 1));
   EXPECT_EQ(readPathList(nul, true), (std::vector<std::string>{"a.cif", "line\nend.pdb", "x\r"}));
   try {
     readPathList(tree.path("missing"), false);
