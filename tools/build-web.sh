@@ -21,5 +21,5 @@ fi
 cmake --build "$build" -j "$jobs"
 mkdir -p "$site"
 cp "$root"/web/*.html "$root"/web/*.css "$root"/web/*.js "$site"/
-cp "$build"/src/web/durnix-web.js "$site"/
+cp "$build"/src/web/durnix-web.js "$build"/src/web/durnix-web.wasm "$build"/src/web/durnix-web-inline.js "$site"/
 echo "build-web.sh: the site is in $site"

@@ -26,13 +26,14 @@ function engineBroken(reason) {
 
 function startInPage() {
   const script = document.createElement("script");
-  script.src = "durnix-web.js";
+  // The loader that holds its WebAssembly: a page opened from a folder may fetch nothing.
+  script.src = "durnix-web-inline.js";
   script.onload = () => createDurnix().then((module) => {
     const engine = new DurnixEngine(module, (message) => setTimeout(() => receive(message), 0));
     post = (request) => engine.handle(request);
     engineReady();
   }, (error) => engineBroken(String(error)));
-  script.onerror = () => engineBroken("durnix-web.js is missing");
+  script.onerror = () => engineBroken("durnix-web-inline.js is missing");
   document.head.appendChild(script);
 }
 

@@ -2,7 +2,8 @@
 // first, the kept copy when there is none.
 "use strict";
 const kept = "durnix-web";
-const files = ["./", "index.html", "style.css", "app.js", "engine.js", "worker.js", "durnix-web.js"];
+const files = ["./", "index.html", "style.css", "app.js", "engine.js", "worker.js", "durnix-web.js",
+  "durnix-web.wasm"];
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(kept).then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));
 });

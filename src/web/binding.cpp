@@ -25,6 +25,7 @@
 #include "formats/output_text.h"
 #include "formats/record.h"
 #include "pictures/number_format.h"
+#include "screening/screening.h"
 #include "state/numbers.h"
 
 namespace durnix::web {
@@ -182,12 +183,12 @@ struct Run {
 
 std::unique_ptr<Run> run;
 
-// The analysis of a record; a record whose analysis fails becomes an error record, as in the
-// batch program.
+// The analysis of a record, as the batch program makes it (with the screening's settings); a
+// record whose analysis fails becomes an error record.
 std::optional<Analysis> analysed(CellRecord& record, const Run& r) {
   if (record.kind != RecordKind::cell) return std::nullopt;
   try {
-    return analyse(record.input, r.analysis);
+    return screening::analyseRecord(record.input, r.analysis, r.records.screening);
   } catch (const std::exception& failure) {
     record.kind = RecordKind::analysisError;
     record.message = std::string("the analysis failed: ") + failure.what();
@@ -448,6 +449,7 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_start(const char* format, const char* cr
   r->records.levels = first != 0 ? Levels::first : Levels::all;
   r->records.loop = r->analysis.loop;
   r->records.determinantLimit = r->analysis.determinantLimit;
+  r->records.analysis = r->analysis;
   run = std::move(r);
   return give({});
 }

@@ -67,25 +67,34 @@ TEST(WebFloatChars, ShortestFormsEqualTheNativeLibrarys) {
   EXPECT_EQ(differences, 0);
 }
 
-TEST(WebFloatChars, ScientificAndFixedFormsEqualTheNativeLibrarys) {
+TEST(WebFloatChars, FormsWithAPrecisionEqualTheNativeLibrarys) {
   struct Case {
     std::chars_format format;
+    char conversion;
     int precision;
   };
-  const Case cases[] = {{std::chars_format::scientific, 6},
-                        {std::chars_format::fixed, 0},
-                        {std::chars_format::fixed, 3},
-                        {std::chars_format::fixed, 149}};
-  const std::vector<float> values = testValues();
+  const Case cases[] = {
+      {std::chars_format::scientific, 'e', 6}, {std::chars_format::fixed, 'f', 0},
+      {std::chars_format::fixed, 'f', 3},      {std::chars_format::fixed, 'f', 149},
+      {std::chars_format::general, 'g', 0},    {std::chars_format::general, 'g', 6},
+      {std::chars_format::general, 'g', 10}};
+  std::vector<double> values;
+  for (float value : testValues()) values.push_back(value);
+  // Doubles beyond single precision, as the screening writes them.
+  std::mt19937_64 random(20261220);
+  std::uniform_int_distribution<uint64_t> bits(0, 0x7fefffffffffffffu);
+  for (int n = 0; n < 20000; ++n) values.push_back(std::bit_cast<double>(bits(random)));
+  values.push_back(0.0000000000123456789);
+  values.push_back(123456.0);
+  values.push_back(1234567.0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.precision);
-    for (size_t n = 0; n < values.size(); n += 97) {
-      const double value = static_cast<double>(values[n]);
+    SCOPED_TRACE(c.conversion + std::to_string(c.precision));
+    for (size_t n = 0; n < values.size(); n += 7) {
+      const double value = values[n];
       char expected[1600], actual[1600];
       char* end =
           std::to_chars(expected, expected + sizeof expected, value, c.format, c.precision).ptr;
-      const auto result = printed(actual, actual + sizeof actual, value,
-                                  c.format == std::chars_format::scientific, c.precision);
+      const auto result = printed(actual, actual + sizeof actual, value, c.conversion, c.precision);
       ASSERT_EQ(result.ec, std::errc());
       ASSERT_EQ(std::string(expected, end), std::string(actual, result.ptr));
     }
@@ -95,7 +104,7 @@ TEST(WebFloatChars, ScientificAndFixedFormsEqualTheNativeLibrarys) {
 TEST(WebFloatChars, ATooSmallBufferIsReported) {
   char text[3];
   EXPECT_EQ(shortest(text, text + sizeof text, 123.5f).ec, std::errc::value_too_large);
-  EXPECT_EQ(printed(text, text + sizeof text, 1.5, true, 6).ec, std::errc::value_too_large);
+  EXPECT_EQ(printed(text, text + sizeof text, 1.5, 'e', 6).ec, std::errc::value_too_large);
 }
 
 TEST(WebFloatChars, ParsedNumbersEqualTheNativeLibrarys) {

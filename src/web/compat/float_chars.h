@@ -25,16 +25,20 @@ inline CharsResult copyOut(char* first, char* last, const char* text, size_t siz
   return {first + size, std::errc()};
 }
 
-// printf's %.*e or %.*f: the exact decimal expansion rounded to `precision` digits.
-inline CharsResult printed(char* first, char* last, double value, bool scientific, int precision) {
+// printf's %.*e, %.*f or %.*g (`conversion` 'e', 'f' or 'g'): the exact decimal expansion
+// rounded to `precision` digits, as std::to_chars writes it in the scientific, fixed and
+// general formats with a precision.
+inline CharsResult printed(char* first, char* last, double value, char conversion, int precision) {
   // The fixed form of the largest double with the most decimals a single-precision value
   // needs fits: 309 whole digits, a point and up to 1100 decimals are never asked for here.
   char text[1600];
   if (precision < 0) precision = 6;
   if (precision > 1100) precision = 1100;
-  const int size = std::snprintf(text, sizeof text, scientific ? "%.*e" : "%.*f", precision, value);
-  if (size < 0 || static_cast<size_t>(size) >= sizeof text)
+  const char* form = conversion == 'e' ? "%.*e" : conversion == 'f' ? "%.*f" : "%.*g";
+  const int size = std::snprintf(text, sizeof text, form, precision, value);
+  if (size < 0 || static_cast<size_t>(size) >= sizeof text) {
     return {last, std::errc::value_too_large};
+  }
   return copyOut(first, last, text, static_cast<size_t>(size));
 }
 
