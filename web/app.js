@@ -238,12 +238,24 @@ async function analyseFiles(fileList) {
   const inputs = [];
   for (const file of files) {
     try {
-      inputs.push({name: file.name || "file", bytes: new Uint8Array(await file.arrayBuffer())});
+      inputs.push({name: file.name || "file", bytes: await contentsOf(file)});
     } catch (error) {
       $("files-message").textContent = file.name + ": cannot be read (" + error + ")";
     }
   }
   if (inputs.length > 0) start(inputs);
+}
+
+// The bytes of a file; gzip data (by its magic bytes, whatever the name) decompressed by the
+// browser, as the batch program reads it. The name stays, with its ".gz".
+async function contentsOf(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b ||
+      typeof DecompressionStream === "undefined") {
+    return bytes;
+  }
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
 function start(inputs) {

@@ -8,6 +8,7 @@ the same input. A screenshot of a result is kept in the artefacts folder.
 """
 import argparse
 import functools
+import gzip
 import http.server
 import json
 import os
@@ -52,7 +53,9 @@ def fixture(name):
     return Path(ARGS.fixtures, name).read_bytes()
 
 
-class Page(unittest.TestCase):
+class Browser(unittest.TestCase):
+    """A headless Chromium with the site served on a free loopback port."""
+
     @classmethod
     def setUpClass(cls):
         handler = functools.partial(QuietHandler, directory=ARGS.site)
@@ -150,7 +153,9 @@ class Page(unittest.TestCase):
     def message(self, id):
         return self.find(id + "-message").text
 
-    # ---- the cases ----
+
+class Page(Browser):
+    """Every way of input, the settings, the address, the downloads and the messages."""
 
     def test_typed_cell_shows_and_downloads_what_the_batch_program_writes(self):
         self.open()
@@ -207,12 +212,15 @@ class Page(unittest.TestCase):
             fixture("entries.pdb").decode())
         self.until_shown(before)
         self.assertEqual(self.jsonl(), batch({"entries.pdb": fixture("entries.pdb")}))
-        # Two files chosen at once: one table of many cells, sortable, rows opening to details.
+        # Files chosen at once, one of them gzip-compressed: one table of many cells, sortable,
+        # rows opening to details.
         before = self.shown()
-        chosen = [str(Path(ARGS.fixtures, name)) for name in ["cells.csv", "small.cif"]]
+        compressed = Path(ARGS.artefacts, "small.cif.gz")
+        compressed.write_bytes(gzip.compress(fixture("small.cif")))
+        chosen = [str(Path(ARGS.fixtures, "cells.csv")), str(compressed)]
         self.find("files").send_keys("\n".join(chosen))
         self.until_shown(before)
-        files = {"cells.csv": fixture("cells.csv"), "small.cif": fixture("small.cif")}
+        files = {"cells.csv": fixture("cells.csv"), "small.cif.gz": compressed.read_bytes()}
         expected = batch(files)
         self.assertEqual(self.jsonl(), expected)
         records = [json.loads(line) for line in expected.splitlines()]
@@ -309,6 +317,64 @@ class Page(unittest.TestCase):
         self.find("analyse-text").click()
         self.wait(lambda: self.message("text"), "the message of the text box")
         self.assertEqual(self.message("text"), "Paste a text first.")
+
+
+class Standalone(Browser):
+    """The page without the shared server: opened from a folder, and offline once loaded."""
+
+    def test_opened_from_a_folder_the_page_analyses_in_itself(self):
+        self.driver.get(Path(ARGS.site, "index.html").as_uri() + "#cell=7.0,7.03,9.5,90,90,90")
+        self.wait(lambda: self.shown() > 0, "the result of the cell")
+        expected = json.loads(batch({"cell": b"7.0 7.03 9.5 90 90 90 P\n"}))
+        details = self.find("details").text
+        for result in expected["results"]:
+            self.assertIn(f"{result['bravais']} {result['system']}", details)
+        self.assertEqual(self.jsonl(), batch({"cell": b"7.0 7.03 9.5 90 90 90 P\n"}))
+
+    def test_once_loaded_the_page_works_offline(self):
+        handler = functools.partial(QuietHandler, directory=ARGS.site)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        self.driver.get(base)
+        self.wait(lambda: self.driver.execute_script(
+            "return navigator.serviceWorker && navigator.serviceWorker.controller !== null"
+            " || (navigator.serviceWorker.ready.then(() => location.reload()), false)"),
+            "the page to be kept for offline use")
+        self.wait(lambda: self.driver.execute_script("return document.body.dataset.ready"),
+                  "the page to be ready")
+        server.shutdown()
+        server.server_close()
+        self.driver.get(base + "#cell=5,5,5,90,90,90&centring=I")
+        self.wait(lambda: self.shown() > 0, "the result offline")
+        self.assertIn("cI cubic, metrically", self.find("details").text)
+
+
+class Layout(Browser):
+    """A narrow screen and the controls."""
+
+    def test_a_narrow_screen_scrolls_no_page_sideways(self):
+        self.driver.set_window_size(375, 800)
+        try:
+            self.open("#cell=11.432,6.603,10.259,90,111.88,90&centring=C")
+            self.wait(lambda: self.shown() > 0, "the result")
+            # Wide tables scroll in their own boxes; the page itself never sideways.
+            overflow = self.driver.execute_script(
+                "const page = document.documentElement; return page.scrollWidth - page.clientWidth")
+            self.assertLessEqual(overflow, 0)
+            self.driver.save_screenshot(str(Path(ARGS.artefacts, "web_page_narrow.png")))
+        finally:
+            self.driver.set_window_size(1280, 1000)
+
+    def test_every_control_has_a_label_and_is_reached_by_the_keyboard(self):
+        self.open("#cell=5,5,5,90,90,90&centring=F")
+        self.wait(lambda: self.shown() > 0, "the result")
+        unlabelled = self.driver.execute_script("""
+            return [...document.querySelectorAll('input, select, textarea, button')].filter((c) =>
+              !(c.labels && c.labels.length) && !c.getAttribute('aria-label') &&
+              !(c.tagName === 'BUTTON' && c.textContent.trim()) || c.tabIndex < 0
+            ).map((c) => c.outerHTML.slice(0, 80));""")
+        self.assertEqual(unlabelled, [])
 
 
 def main():
