@@ -49,6 +49,16 @@ class _View:
         """The object of the JSON record (a copy)."""
         return copy.deepcopy(self._data)
 
+    def __getattr__(self, name):
+        # The fields the record has beyond the typed attributes (those of the screening), as
+        # their JSON values.
+        if not name.startswith("_") and name in self._data:
+            return copy.deepcopy(self._data[name])
+        raise AttributeError(f"{type(self).__name__!r} object has no attribute {name!r}")
+
+    def __dir__(self):
+        return sorted(set(object.__dir__(self)) | set(self._data))
+
     def __eq__(self, other):
         return type(other) is type(self) and other._data == self._data
 

@@ -53,6 +53,8 @@ AxisKeys partnerKeys(const AxisSet& axes) {
 Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& conventional,
                 ReductionGuard& guard, bool firstResultOnly, bool keepPasses) {
   Descent out;
+  // As many results as most descents give, allocated once.
+  out.results.reserve(firstResultOnly ? 1 : 4);
   const float criterion = lattice.criterion;
   if (axes.count > kMaxAxesInUse) {
     sortAxes(axes, &TwoFoldAxis::deviation);
@@ -69,7 +71,7 @@ Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& 
     // An even count above 3 is cut to the next lower odd count: before the first result the
     // axis with the largest deviation goes, afterwards one perpendicular to exactly one other.
     while (axes.count > 3 && axes.count % 2 == 0) {
-      countPerpendicularPartners(axes, criterion);
+      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
       if (resultReported) {
         for (int j = axes.count; j >= 1; --j) {
           if (axes[j].partners == 1) {
@@ -83,7 +85,7 @@ Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& 
     }
     figureOfMerit = axes.count > 0 ? axes[axes.count].deviation : 0.0f;
     if (axes.count > 2) {
-      countPerpendicularPartners(axes, criterion);
+      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
       AxisKeys keys = partnerKeys(axes);
       sortAxes(axes, keys);
     }
@@ -220,7 +222,8 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
                                  frame,
                                  latticeRowsOf(rows, frame.ortho, settings.sortRowsByLength),
                                  settings.axisCriterion,
-                                 settings.experimentalError};
+                                 settings.experimentalError,
+                                 criterionAnglesOf(settings.axisCriterion)};
     rows = lattice.rows.rows;
     out.rowLength = lattice.rows.length;
     AxisSet axes = searchAxes(lattice.rows, lattice.frame, criterionTan2(settings.axisCriterion));

@@ -112,10 +112,4 @@ Frame frameOf(const CellParameters& cell, const MetricTensor& r) {
   return frame;
 }
 
-std::array<float, 3> cartesianOf(const LatticeRow& row, const Matrix3& o) {
-  const double u = row[0], v = row[1], w = row[2];
-  return {stored(u * o(1, 1)), stored(u * o(2, 1) + v * o(2, 2)),
-          stored(u * o(3, 1) + v * o(3, 2) + w * o(3, 3))};
-}
-
 }  // namespace durnix

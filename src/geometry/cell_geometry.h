@@ -28,8 +28,13 @@ CellParameters cellOf(const MetricTensor& metric);
 MetricTensor reciprocalOf(const MetricTensor& metric);
 // The frame of a cell from its parameters and its reciprocal metric.
 Frame frameOf(const CellParameters& cell, const MetricTensor& reciprocal);
-// The Cartesian vector of lattice row (u, v, w) in the frame whose O is `ortho`.
-std::array<float, 3> cartesianOf(const LatticeRow& row, const Matrix3& ortho);
+// The Cartesian vector of lattice row (u, v, w) in the frame whose O is `ortho`, each
+// component stored.
+inline std::array<float, 3> cartesianOf(const LatticeRow& row, const Matrix3& o) {
+  const double u = row[0], v = row[1], w = row[2];
+  return {stored(u * o(1, 1)), stored(u * o(2, 1) + v * o(2, 2)),
+          stored(u * o(3, 1) + v * o(3, 2) + w * o(3, 3))};
+}
 
 // The angle in degrees whose cosine is `cosine`: atn(sqrt(1 - cos^2) / (cos + 1e-36)), plus
 // 180 when negative, with the stored degree-to-radian factor.

@@ -9,6 +9,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "formats/record.h"
 #include "python/arguments.h"
 #include "python/parallel.h"
+#include "screening/screening.h"
 #include "state/numbers.h"
 
 namespace durnix::python {
@@ -67,6 +69,17 @@ struct Row {
 // A number as the records hold it (see formats::appendRecordNumber): a zero of either sign is 0.
 float recordNumber(float value) { return value == 0 ? 0.0f : value; }
 
+// A matrix element as the records hold it (formats::recordMatrixElement). Most elements are
+// whole numbers or halves, which are already the values of their fractions: for them the
+// search of the nearest fraction is left out.
+float recordElement(float value) {
+  const float twice = value * 2;
+  if (std::fabs(value) < 1e6f && static_cast<float>(static_cast<int32_t>(twice)) == twice) {
+    return recordNumber(value);
+  }
+  return recordNumber(formats::recordMatrixElement(value));
+}
+
 // The columns, written by many threads, each row by one. Their numbers are those of the
 // records: matrix elements as formats::recordMatrixElement gives them.
 class Columns {
@@ -97,7 +110,7 @@ class Columns {
     error_ = make<int32_t>("error");
   }
 
-  void put(size_t r, const Row& row, const double* input, int8_t inputCentring) {
+  void put(size_t r, const Row& row, const double* input, int8_t inputCentring, int32_t error) {
     cell_[r] = row.input;
     if (loop_) {
       storedMatrix_[r] = row.storedMatrix;
@@ -118,12 +131,11 @@ class Columns {
     }
     volume_[r] = result ? recordNumber(row.volume) : NAN;
     for (size_t k = 0; k < 9; ++k) {
-      matrix_[k][r] =
-          result ? recordNumber(formats::recordMatrixElement(row.matrix.element[k])) : NAN;
+      matrix_[k][r] = result ? recordElement(row.matrix.element[k]) : NAN;
     }
     fom_[r] = result ? recordNumber(row.fom) : NAN;
     verdict_[r] = row.verdict;
-    error_[r] = row.error;
+    error_[r] = error;
   }
 
   py::dict& arrays() { return arrays_; }
@@ -212,6 +224,7 @@ struct ManyInput {
   bool firstLevelOnly = false;
   TransformMatrix userMatrix = TransformMatrix::identity();
   int loopFirst = 16;
+  screening::ScreeningSettings screening;  // the analysis as the records make it
 };
 
 // The rows of cell i, handed to emit(row) or, for a message that names a value,
@@ -222,8 +235,9 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
   row.input = static_cast<int64_t>(i);
   const double* values = in.cells + 6 * i;
   for (size_t k = 0; k < 6; ++k) {
-    const std::string problem = cellValueProblem(formats::kParameterNames[k], values[k]);
-    if (!problem.empty()) return emit(row, problem);
+    if (!(std::fabs(values[k]) <= FLT_MAX)) {
+      return emit(row, cellValueProblem(formats::kParameterNames[k], values[k]));
+    }
   }
   if (in.centrings[i] == kNone) return emit(row, in.centringProblems.at(i));
   CellInput input;
@@ -232,7 +246,7 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
   if (input.centring == Centring::X) input.userMatrix = in.userMatrix;
   Analysis analysis;
   try {
-    analysis = analyse(input, in.settings);
+    analysis = screening::analyseRecord(input, in.settings, in.screening);
   } catch (const std::exception& error) {
     return emit(row, std::string("the analysis failed: ") + error.what());
   }
@@ -388,12 +402,12 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
       ChunkOutput& output = outputs[chunk];
       for (size_t i = begin; i < end; ++i) {
         analyseCell(in, i, [&](const Row& row, const std::string& message = {}) {
-          Row put = row;
+          int32_t code = row.error;
           if (!message.empty()) {
-            put.error = kFirstMessageCode;  // numbered below
+            code = kFirstMessageCode;  // numbered below
             output.messages.emplace_back(i, message);
           }
-          columns->put(i, put, inputOf(i), in.centrings[i]);
+          columns->put(i, row, inputOf(i), in.centrings[i], code);
         });
       }
     });
@@ -418,7 +432,7 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
       const std::vector<Row>& rows = outputs[chunk].rows;
       for (size_t r = 0; r < rows.size(); ++r) {
         const size_t cell = static_cast<size_t>(rows[r].input);
-        columns->put(offsets[chunk] + r, rows[r], inputOf(cell), in.centrings[cell]);
+        columns->put(offsets[chunk] + r, rows[r], inputOf(cell), in.centrings[cell], rows[r].error);
       }
     });
   }

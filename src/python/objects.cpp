@@ -9,6 +9,7 @@
 
 #include "formats/output_text.h"
 #include "python/arguments.h"
+#include "screening/screening.h"
 
 namespace durnix::python {
 namespace {
@@ -97,13 +98,16 @@ formats::RecordSettings recordSettingsOf(const AnalysisOptions& options) {
   settings.levels = options.firstLevelOnly ? formats::Levels::first : formats::Levels::all;
   settings.loop = options.settings.loop;
   settings.determinantLimit = options.settings.determinantLimit;
+  // The screening runs with the criteria of the analysis.
+  settings.analysis = options.settings;
   return settings;
 }
 
 void analyseRecord(AnalysedRecord& analysed, const Settings& settings) {
   if (analysed.record.kind != formats::RecordKind::cell) return;
   try {
-    analysed.analysis = analyse(analysed.record.input, settings);
+    analysed.analysis =
+        screening::analyseRecord(analysed.record.input, settings, analysed.settings.screening);
   } catch (const std::exception& error) {
     analysed.analysis.reset();
     analysed.record.kind = formats::RecordKind::analysisError;

@@ -41,7 +41,8 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
   if (n <= 0) return range;
   const double criterion = criterionDegrees;
   // The angle between axes i and j is the same from either side: each pair is taken once.
-  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1> folded{};
+  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1>
+      folded;  // only pairs i != j are read
   auto angleBetween = [&](int i, int j) { return foldedAngle(axes[i], axes[j]); };
   const bool cached = n <= kMaxAngles;
   if (cached) {
@@ -72,14 +73,17 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
   return range;
 }
 
-void countPerpendicularPartners(AxisSet& axes, float criterionDegrees) {
+double partnerBound(float criterion) {
+  return std::sin(static_cast<double>(criterion) * kDegToRad);
+}
+
+void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
   const int n = axes.count;
   if (n <= 0) return;
   const double criterion = criterionDegrees;
   // The folded angle grows with |cos|: it is within the criterion of 90 degrees for |cos|
   // below sin(criterion). Only cosines near that bound need the angle itself, as
   // computeAxisAngles forms it, so that the count is the same to the last bit.
-  const double bound = std::sin(criterion * kDegToRad);
   const double surelyIn = bound * (1 - 1e-6), surelyOut = bound * (1 + 1e-6);
   auto partners = [&](int i, int j) {
     const double c = std::fabs(cosineBetween(axes[i], axes[j]));

@@ -14,9 +14,12 @@ struct AngleRange {
 // its angle j := the folded angle (90..180) to axis j, 0 for itself (room for nine axes).
 AngleRange computeAxisAngles(AxisSet& axes, float criterion);
 
+// sin(criterion): a pair is within the criterion of 90 degrees for |cos| below it.
+double partnerBound(float criterion);
+
 // The partner counts only, as computeAxisAngles sets them; the angles are left as they are.
 // For the passes' orderings, whose angles the last computeAxisAngles before the
-// classification writes anew.
-void countPerpendicularPartners(AxisSet& axes, float criterion);
+// classification writes anew. `bound` is partnerBound(criterion).
+void countPerpendicularPartners(AxisSet& axes, float criterion, double bound);
 
 }  // namespace durnix

@@ -99,7 +99,7 @@ PassOutcome classifyMonoclinic(const PassInput& pass) {
   for (int c = 1; c <= 3; ++c) m(2, c) = axis.direct[static_cast<size_t>(c - 1)];
   // a' and c': the shortest and second shortest rows perpendicular to b' within the
   // criterion; between rows of equal length the earlier one in the list wins.
-  const double sine = std::cos((90.0 - pass.lattice.criterion) * kDegToRad);
+  const double sine = pass.lattice.angles.cos90Low;
   float best = 999, second = 999;
   auto setRow = [&](int row, size_t i) {
     const auto& g = rows.geometry[i];
@@ -140,8 +140,12 @@ PassOutcome classifyMonoclinic(const PassInput& pass) {
 PassOutcome setAxesByAngle(const PassInput& pass, CrystalSystem system,
                            double characteristicAngle) {
   const double criterion = pass.lattice.criterion;
-  const double cosLow = std::cos((characteristicAngle - criterion) * kDegToRad);
-  const double cosHigh = std::cos((characteristicAngle + criterion) * kDegToRad);
+  const CriterionAngles& a = pass.lattice.angles;
+  const bool right = characteristicAngle == 90;
+  const double cosLow =
+      right ? a.cos90Low : std::cos((characteristicAngle - criterion) * kDegToRad);
+  const double cosHigh =
+      right ? a.cos90High : std::cos((characteristicAngle + criterion) * kDegToRad);
   const int n = pass.axes.count;
   int secondary = 0;
   for (int j = 1; j <= n; ++j) {
@@ -168,6 +172,12 @@ PassOutcome setAxesByAngle(const PassInput& pass, CrystalSystem system,
 }
 
 }  // namespace
+
+CriterionAngles criterionAnglesOf(float criterion) {
+  const double c = criterion;
+  return {partnerBound(criterion), std::cos((90.0 - c) * kDegToRad),
+          std::cos((90.0 + c) * kDegToRad)};
+}
 
 PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
                      const ReducedLattice& lattice, ConventionalAxes& conventional,

@@ -12,6 +12,14 @@
 
 namespace durnix {
 
+// The sine and the cosines of the criterion that most passes compare with, worked out once
+// (the hexagonal setting's, rarely needed, are worked out where they are).
+struct CriterionAngles {
+  double partnerBound;         // sin(criterion), see countPerpendicularPartners
+  double cos90Low, cos90High;  // cos(90 - criterion), cos(90 + criterion)
+};
+CriterionAngles criterionAnglesOf(float criterion);
+
 // What every classification pass of one reduced cell reads.
 struct ReducedLattice {
   MetricTensor inputMetric;   // the metric of the input cell
@@ -20,6 +28,7 @@ struct ReducedLattice {
   LatticeRows rows;           // of the reduced cell, in the order of the search
   float criterion = 1.0f;     // degrees: the axis criterion
   float error = 0.1f;         // degrees: the experimental error
+  CriterionAngles angles = criterionAnglesOf(1.0f);  // of `criterion`
 };
 
 // The conventional axes of the last classification pass, in terms of the reduced axes, and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/pty_program.h"
+#include "support/child_process.h"
 #include "support/scratch_directory.h"
 
 namespace durnix {
@@ -27,27 +28,16 @@ struct RunResult {
   std::string listing;  // DURNIX.LIS, empty when none was written
 };
 
-// A scripted run: `input` on standard input, standard output to a file.
+// A scripted run: `input` on standard input, standard output collected.
 RunResult runScripted(const std::string& input) {
   ScratchDirectory directory;
-  directory.write("input.txt", input);
+  test_support::ChildOptions options;
+  options.directory = directory.path();
+  options.input = input;
+  const test_support::ChildRun run = test_support::runChild(DURNIX_BINARY, {}, options);
   RunResult result;
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.path().c_str()) != 0) _exit(126);
-    const int in = open("input.txt", O_RDONLY);
-    const int out = open("screens.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    execl(DURNIX_BINARY, DURNIX_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-  }
-  result.output = directory.read("screens.txt");
+  result.status = run.status;
+  result.output = run.out;
   result.listing = directory.read("DURNIX.LIS");
   return result;
 }

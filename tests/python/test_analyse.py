@@ -302,3 +302,18 @@ def test_the_type_stubs_name_what_the_package_has():
             public = {n for n in dir(target) if not n.startswith("_")}
             assert public == declared[name], name
     assert (Path(durnix.__file__).parent / "py.typed").exists()
+
+
+def test_fields_beyond_the_typed_attributes_are_attributes_too():
+    analysis = durnix.analyse(C2C, "C")
+    record = analysis.to_dict()
+    result = analysis.results[0]
+    extra = [name for name in record if not hasattr(durnix.Analysis, name)]
+    for name in extra:
+        assert getattr(analysis, name) == record[name]
+    for name in record["results"][0]:
+        assert name in dir(result)
+        if not hasattr(durnix.Result, name):
+            assert getattr(result, name) == record["results"][0][name]
+    with pytest.raises(AttributeError, match="no attribute 'nonsense'"):
+        result.nonsense

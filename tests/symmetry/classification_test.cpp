@@ -408,7 +408,7 @@ TEST_F(ClassifyAxes, CubicSetWithoutExactlyThreeFourFoldAxesGivesNoResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-    lattice.criterion = c.criterion;
+    setCriteria(c.criterion, 0.1);
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     ASSERT_EQ(axes.count, 9);
     if (c.fourthFourFold) {

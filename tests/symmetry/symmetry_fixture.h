@@ -63,6 +63,7 @@ class SymmetryTest : public ::testing::Test {
     lattice.criterion = stored(criterion);
     lattice.error = stored(error);
     tan2 = criterionTan2(lattice.criterion);
+    lattice.angles = criterionAnglesOf(lattice.criterion);
   }
 
   // One stored matrix of an analysis (the identity), from the input cell through the
