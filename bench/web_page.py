@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The web page's figures in headless Chromium, served from loopback: the size of the
-WebAssembly loader (the wasm is held in it), the time from opening the page to its engine being
+"""The web page's figures in headless Chromium, served from loopback: the sizes of the
+WebAssembly and its loader, the time from opening the page to its engine being
 ready, and the time to analyse and show 10,000 pasted table rows.
 
     bench/web_page.py [--site build/dev/web] [--rows 10000] [--runs 5] [--cpu N]
@@ -58,8 +58,12 @@ def main():
     parser.add_argument("--cpu", type=int)
     args = parser.parse_args()
 
-    loader = Path(args.site, "durnix-web.js")
-    print(f"durnix-web.js (loader with the wasm): {loader.stat().st_size} bytes")
+    sizes = {name: Path(args.site, name).stat().st_size
+             for name in ["durnix-web.js", "durnix-web.wasm", "durnix-web-inline.js"]}
+    print(f"durnix-web.js (the loader) {sizes['durnix-web.js']} bytes + durnix-web.wasm "
+          f"{sizes['durnix-web.wasm']} bytes = {sizes['durnix-web.js'] + sizes['durnix-web.wasm']} "
+          f"bytes; durnix-web-inline.js (both in one, for a page opened from a folder) "
+          f"{sizes['durnix-web-inline.js']} bytes")
     print(f"nproc {os.cpu_count()}; uptime:{subprocess.run(['uptime'], capture_output=True, text=True).stdout.rstrip()}")
 
     handler = functools.partial(QuietHandler, directory=args.site)

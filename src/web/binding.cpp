@@ -318,9 +318,13 @@ void appendSummary(TextBuffer& out, const CellRecord& record, const Analysis* an
   } else if (analysis == nullptr || analysis->cells.empty()) {
     reason = stopReason(analysis == nullptr ? Stop::none : analysis->stop);
   } else {
+    // The screening's numbers are written as null when not finite: the check needs the
+    // analysis's numbers only, without the screening's work.
+    RecordSettings unscreened = r.records;
+    unscreened.screen = false;
     scratch.clear();
     try {
-      appendJsonRecord(scratch, record, analysis, {}, r.records);
+      appendJsonRecord(scratch, record, analysis, {}, unscreened);
     } catch (const NonFiniteNumber& failure) {
       reason = failure.what();
       analysis = nullptr;
