@@ -29,6 +29,19 @@ std::vector<CellRecord> records(bool withSu) {
   return out;
 }
 
+// Every record analysed and written: the work measured (kept apart for callgrind's
+// --toggle-collect=*writeAll*).
+[[gnu::noinline]] size_t writeAll(const std::vector<CellRecord>& cells,
+                                  const RecordSettings& settings) {
+  size_t bytes = 0;
+  for (const CellRecord& record : cells) {
+    const Analysis analysis =
+        screening::analyseRecord(record.input, settings.analysis, settings.screening);
+    bytes += formats::jsonRecord(record, &analysis, settings).size();
+  }
+  return bytes;
+}
+
 // mode 0: without the screening fields; 1: with them, no s.u.s; 2: with them and s.u.s.
 void writeRecords(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
@@ -40,13 +53,7 @@ void writeRecords(benchmark::State& state) {
   settings.screen = mode != 0;
   settings.screening.stabilitySamples = static_cast<int>(state.range(2));
   size_t bytes = 0;
-  for (auto _ : state) {
-    for (const CellRecord& record : cells) {
-      const Analysis analysis =
-          screening::analyseRecord(record.input, settings.analysis, settings.screening);
-      bytes += formats::jsonRecord(record, &analysis, settings).size();
-    }
-  }
+  for (auto _ : state) bytes += writeAll(cells, settings);
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(cells.size()));
 }

@@ -69,17 +69,30 @@ std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const Cell
   return centringOfTableLetter(letter, axes == 'R' || (axes != 'H' && rhombohedral));
 }
 
-std::optional<Centring> centringOfSpaceGroupNumber(std::string_view number,
-                                                   const CellParameters& cell) {
-  const std::string_view text = trimmed(number);
+std::optional<int> spaceGroupNumberOf(std::string_view text) {
+  text = trimmed(text);
   int n = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > 230) {
     return std::nullopt;
   }
-  const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_number(n);
+  return n;
+}
+
+std::optional<Centring> centringOfSpaceGroupNumber(std::string_view number,
+                                                   const CellParameters& cell) {
+  const std::optional<int> n = spaceGroupNumberOf(number);
+  if (!n) return std::nullopt;
+  const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_number(*n);
   if (group == nullptr) return std::nullopt;
-  return centringOfTableLetter(group->hm[0], hasRhombohedralAxes(cell));
+  const char letter = group->hm[0];
+  const bool monoclinic = *n >= 3 && *n <= 15;
+  const bool orthorhombic = *n >= 16 && *n <= 74;
+  if ((monoclinic && letter != 'P') ||
+      (orthorhombic && (letter == 'A' || letter == 'B' || letter == 'C'))) {
+    return std::nullopt;
+  }
+  return centringOfTableLetter(letter, hasRhombohedralAxes(cell));
 }
 
 std::optional<Centring> centringOfOperators(const std::vector<std::string>& operators) {

@@ -28,8 +28,13 @@ bool hasRhombohedralAxes(const CellParameters& cell);
 std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const CellParameters& cell,
                                              bool* unknown = nullptr);
 
-// The centring of an International Tables number (1 to 230, as text), its axes for R as
-// for a symbol without suffix.
+// The International Tables number of a text: a whole number from 1 to 230.
+std::optional<int> spaceGroupNumberOf(std::string_view text);
+
+// The centring of an International Tables number (1 to 230, as text), its axes for R as for a
+// symbol without suffix. Empty also where the number leaves the centring open: a monoclinic
+// centred group (C 1 2/c 1 is I 1 2/a 1 in another setting) or an orthorhombic one centred on
+// one face (C, A or B, by the setting).
 std::optional<Centring> centringOfSpaceGroupNumber(std::string_view number,
                                                    const CellParameters& cell);
 

@@ -545,7 +545,10 @@ class CifReader final : public RecordReader {
         centring = centringOfSpaceGroupNumber(reported.symbol, record.input.cell);
         if (!centring) {
           record.fail(std::string(tag) + " " + quotedForMessage(reported.symbol) +
-                      ": no space-group number from 1 to 230");
+                      (spaceGroupNumberOf(reported.symbol)
+                           ? ": the number leaves open which face or body is centred in the "
+                             "setting of the cell (give the Hermann-Mauguin symbol)"
+                           : ": no space-group number from 1 to 230"));
           return true;
         }
       } else {

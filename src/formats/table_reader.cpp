@@ -193,9 +193,16 @@ class TableReader final : public RecordReader {
   void readHeader(CellRecord& record) {
     headerRead_ = true;
     std::string_view line;
-    do {
-      if (!source_.next(line)) throw InputError("the table has no header line");
-    } while (isSkipped(line));
+    try {
+      do {
+        if (!source_.next(line)) throw InputError("the table has no header line");
+      } while (isSkipped(line));
+    } catch (const LongLineError&) {
+      // Without the header no row can be read: the file as a whole fails.
+      throw InputError("line " + std::to_string(source_.lineNumber()) + " is longer than " +
+                       std::to_string(LineSource::kMaxLine >> 20) +
+                       " MiB, and no header line comes before it");
+    }
     const size_t headerLine = source_.lineNumber();
     separator_ = Separator::blanks;
     splitFields(line, Separator::comma, fields_);

@@ -121,29 +121,7 @@ double decimalValue(float value) {
   return out;
 }
 
-Vec3 cross(const Vec3& u, const Vec3& v) {
-  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
-
-double dot(const Vec3& u, const Vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
 double norm(const Vec3& u) { return std::sqrt(dot(u, u)); }
-
-Vec3 rowTimes(const Vec3& u, const Mat3& m) {
-  Vec3 r{};
-  for (int j = 0; j < 3; ++j) {
-    r[static_cast<size_t>(j)] = u[0] * m(0, j) + u[1] * m(1, j) + u[2] * m(2, j);
-  }
-  return r;
-}
-
-Vec3 timesColumn(const Mat3& m, const Vec3& u) {
-  Vec3 r{};
-  for (int i = 0; i < 3; ++i) {
-    r[static_cast<size_t>(i)] = m(i, 0) * u[0] + m(i, 1) * u[1] + m(i, 2) * u[2];
-  }
-  return r;
-}
 
 double largestEigenvalue(const Mat3& s) {
   // The closed form for symmetric 3x3 matrices: the eigenvalues are q + 2p cos(phi + 2k pi/3).

@@ -51,13 +51,24 @@ TransformMatrix toCore(const Mat3& m);
 // reads back to the float, read as a double (90.3f gives 90.3, not 90.30000305).
 double decimalValue(float value);
 
-Vec3 cross(const Vec3& u, const Vec3& v);
-double dot(const Vec3& u, const Vec3& v);
+// Small vector operations, inline: the screening calls them for every axis and lattice row.
+inline Vec3 cross(const Vec3& u, const Vec3& v) {
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+inline double dot(const Vec3& u, const Vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
 double norm(const Vec3& u);
 // Row vector times matrix: sum_i u_i m(i, .).
-Vec3 rowTimes(const Vec3& u, const Mat3& m);
+inline Vec3 rowTimes(const Vec3& u, const Mat3& m) {
+  return {u[0] * m(0, 0) + u[1] * m(1, 0) + u[2] * m(2, 0),
+          u[0] * m(0, 1) + u[1] * m(1, 1) + u[2] * m(2, 1),
+          u[0] * m(0, 2) + u[1] * m(1, 2) + u[2] * m(2, 2)};
+}
 // Matrix times column vector.
-Vec3 timesColumn(const Mat3& m, const Vec3& u);
+inline Vec3 timesColumn(const Mat3& m, const Vec3& u) {
+  return {m(0, 0) * u[0] + m(0, 1) * u[1] + m(0, 2) * u[2],
+          m(1, 0) * u[0] + m(1, 1) * u[1] + m(1, 2) * u[2],
+          m(2, 0) * u[0] + m(2, 1) * u[1] + m(2, 2) * u[2]};
+}
 
 // The largest eigenvalue of a symmetric 3x3 matrix.
 double largestEigenvalue(const Mat3& s);

@@ -9,16 +9,27 @@ namespace durnix::screening {
 double differenceStep(const Cell& cell, size_t k) { return k < 3 ? 1e-6 * cell[k] : 1e-4; }
 
 CellStencil::CellStencil(const Cell& cell, const Uncertainties& su) : cell_(cell) {
-  for (size_t shift = 0; shift < 13; ++shift) {
+  direct_[0] = basisOf(cell);
+  reciprocal_[0] = transpose(inverse(direct_[0]));
+  for (size_t shift = 1; shift < 13; ++shift) {
+    const size_t k = (shift - 1) / 2;
+    if (!(su[k] > 0)) continue;
+    step_[k] = differenceStep(cell, k);
     Cell shifted = cell;
-    if (shift > 0) {
-      const size_t k = (shift - 1) / 2;
-      if (!(su[k] > 0)) continue;
-      step_[k] = differenceStep(cell, k);
-      shifted[k] += shift % 2 == 1 ? step_[k] : -step_[k];
+    shifted[k] += shift % 2 == 1 ? step_[k] : -step_[k];
+    if (k < 3) {
+      // A length scales its basis vector and, inversely, its reciprocal one; nothing else.
+      const double scale = shifted[k] / cell[k];
+      direct_[shift] = direct_[0];
+      reciprocal_[shift] = reciprocal_[0];
+      for (int j = 0; j < 3; ++j) {
+        direct_[shift](static_cast<int>(k), j) *= scale;
+        reciprocal_[shift](static_cast<int>(k), j) /= scale;
+      }
+    } else {
+      direct_[shift] = basisOf(shifted);
+      reciprocal_[shift] = transpose(inverse(direct_[shift]));
     }
-    direct_[shift] = basisOf(shifted);
-    reciprocal_[shift] = transpose(inverse(direct_[shift]));
   }
 }
 

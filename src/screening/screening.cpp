@@ -389,15 +389,17 @@ class CellScreener {
     const Mat3 direct = multiply(reduction_, stencil_.direct(0));
     const Mat3 reciprocal = transpose(inverse(direct));
     const LatticeRowList& rows = tableLatticeRows();
+    // The rows' directions as unit vectors: a pair's cosine is then one dot product.
     std::array<Vec3, 38> t{}, r{};
-    std::array<double, 38> t2{}, r2{};
+    auto unit = [](Vec3 v) {
+      const double scale = 1 / norm(v);
+      return Vec3{v[0] * scale, v[1] * scale, v[2] * scale};
+    };
     for (size_t n = 1; n <= 37; ++n) {
       const Vec3 row{static_cast<double>(rows[n][0]), static_cast<double>(rows[n][1]),
                      static_cast<double>(rows[n][2])};
-      t[n] = rowTimes(row, direct);
-      r[n] = rowTimes(row, reciprocal);
-      t2[n] = dot(t[n], t[n]);
-      r2[n] = dot(r[n], r[n]);
+      t[n] = unit(rowTimes(row, direct));
+      r[n] = unit(rowTimes(row, reciprocal));
     }
     const double inner = std::tan(criterion * kDegree), outer = std::tan(wider * kDegree);
     const double inner2 = inner * inner, outer2 = outer * outer;
@@ -405,7 +407,7 @@ class CellScreener {
     const double nearCosine2 = 1 / (1 + outer2) * (1 - 1e-9);
     for (const auto& [q, p] : rowPairs()) {
       const double cosine = dot(t[q], r[p]), cosine2 = cosine * cosine;
-      if (cosine2 < nearCosine2 * t2[q] * r2[p]) continue;
+      if (cosine2 < nearCosine2) continue;
       // tan^2(delta) = |t x r|^2 / (t . r)^2, against the two limits.
       const Vec3 e = cross(t[q], r[p]);
       const double sine2 = dot(e, e);
@@ -542,7 +544,8 @@ ScreeningInput screeningInputOf(const CellInput& input, const std::array<float, 
   const CellParameters& c = input.cell;
   out.cell = {decimalValue(c.a),     decimalValue(c.b),    decimalValue(c.c),
               decimalValue(c.alpha), decimalValue(c.beta), decimalValue(c.gamma)};
-  for (size_t k = 0; k < 6; ++k) out.su[k] = su[k] >= 0 ? decimalValue(su[k]) : -1;
+  // An uncertainty's last digits matter little: it is taken as it is held.
+  for (size_t k = 0; k < 6; ++k) out.su[k] = su[k] >= 0 ? static_cast<double>(su[k]) : -1;
   out.centring = input.centring;
   out.userMatrix = input.userMatrix;
   return out;

@@ -12,17 +12,16 @@
 
 #include "formats/csv_record.h"
 #include "formats/json_record.h"
+#include "support/json_lines.h"
+#include "support/values.h"
 
 namespace durnix::batch {
 namespace {
 
 using nlohmann::json;
 
-TransformMatrix matrixOf(std::array<float, 9> elements) {
-  TransformMatrix m;
-  m.element = elements;
-  return m;
-}
+using test_support::jsonLines;
+using test_support::matrixOf;
 
 CellRecord cubicRecord() {
   CellRecord record;
@@ -116,14 +115,6 @@ OutputSettings settingsFor(OutputFormat format, Levels levels = Levels::all) {
   settings.format = format;
   settings.levels = levels;
   return settings;
-}
-
-std::vector<json> jsonLines(const std::string& text) {
-  std::vector<json> objects;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) objects.push_back(json::parse(line));
-  return objects;
 }
 
 // Every object holds the names of the schema with their types.

@@ -23,16 +23,14 @@
 #include "pictures/number_format.h"
 #include "state/program_state.h"
 #include "support/scratch_directory.h"
+#include "support/values.h"
 #include "tables/matrix_table.h"
 #include "tables/test_data.h"
 
 namespace durnix {
 namespace {
 
-CellParameters cellOf(double a, double b, double c, double alpha, double beta, double gamma) {
-  return CellParameters{stored(a),     stored(b),    stored(c),
-                        stored(alpha), stored(beta), stored(gamma)};
-}
+using test_support::cellOf;
 
 const std::string kImpossible = "IMPOSSIBLE CELL ! (VOLUME IMAGINARY)";
 const std::string kGuardLine1 = "Infinite loop in Krivy & Gruber algorithm! (should not happen)";

@@ -98,11 +98,21 @@ TEST(CentringOfSpaceGroupNumber, FromTheTablesWithTheAxesOfRhombohedralGroups) {
     CellParameters cell;
     std::optional<Centring> centring;
   } cases[] = {
-      {"1", hexagonal, Centring::P},      {"15", hexagonal, Centring::C},
-      {"38", hexagonal, Centring::A},     {"225", hexagonal, Centring::F},
-      {" 229 ", hexagonal, Centring::I},  {"167", hexagonal, Centring::R},
-      {"167", rhombohedral, Centring::P}, {"0", hexagonal, std::nullopt},
-      {"231", hexagonal, std::nullopt},   {"14a", hexagonal, std::nullopt},
+      {"1", hexagonal, Centring::P},
+      {"14", hexagonal, Centring::P},
+      {"71", hexagonal, Centring::I},
+      {"225", hexagonal, Centring::F},
+      // The setting decides: C 1 2/c 1 or I 1 2/a 1; C m c m or A m m a.
+      {"15", hexagonal, std::nullopt},
+      {"38", hexagonal, std::nullopt},
+      {"63", hexagonal, std::nullopt},
+      {"69", hexagonal, Centring::F},
+      {" 229 ", hexagonal, Centring::I},
+      {"167", hexagonal, Centring::R},
+      {"167", rhombohedral, Centring::P},
+      {"0", hexagonal, std::nullopt},
+      {"231", hexagonal, std::nullopt},
+      {"14a", hexagonal, std::nullopt},
       {"", hexagonal, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -207,11 +207,11 @@ TEST(CifReader, TheReportedSpaceGroupByItsPreferredSourceAndTheCentringFromIt) {
        "_space_group_name_Hall",
        {},
        Centring::C},
-      {"_space_group_IT_number 15\n_symmetry_Int_Tables_number 14\n",
-       "15",
+      {"_space_group_IT_number 14\n_symmetry_Int_Tables_number 15\n",
+       "14",
        "_space_group_IT_number",
        {},
-       Centring::C},
+       Centring::P},
       {"_symmetry_Int_Tables_number 229\n", "229", "_symmetry_Int_Tables_number", {}, Centring::I},
       {"loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2 -x,y,-z\n"
        "3 x+1/2,y+1/2,z\n4 -x+1/2,y+1/2,-z\n",
@@ -249,6 +249,19 @@ TEST(CifReader, TheReportedSpaceGroupByItsPreferredSourceAndTheCentringFromIt) {
     EXPECT_EQ(records[0].reported->operators, c.operators);
     EXPECT_EQ(records[0].input.centring, c.centring);
   }
+}
+
+TEST(CifReader, ANumberThatLeavesTheCentringOpenIsAnError) {
+  const std::vector<CellRecord> records =
+      readAll(makeCifReader, "data_n\n" + kCell + "_space_group_IT_number 15\n");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, RecordKind::readError);
+  EXPECT_EQ(records[0].message,
+            "_space_group_IT_number \"15\": the number leaves open which face or body is centred "
+            "in the setting of the cell (give the Hermann-Mauguin symbol)");
+  // The group as stated stays with the record.
+  ASSERT_TRUE(records[0].reported.has_value());
+  EXPECT_EQ(records[0].reported->symbol, "15");
 }
 
 TEST(CifReader, MmcifSymmetryAndThePlaceholderCell) {

@@ -8,16 +8,9 @@
 
 #include "report/result_report.h"
 #include "support/started_program.h"
+#include "support/values.h"
 
 namespace durnix::test_support {
-
-// A matrix from its nine elements, row by row.
-inline Matrix3 matrixOf(std::initializer_list<float> rowByRow) {
-  Matrix3 m;
-  size_t k = 0;
-  for (float value : rowByRow) m.element[k++] = value;
-  return m;
-}
 
 // The result of the primitive cubic cell of edge 10 as the run loop hands it to the reports:
 // identity matrices, no axes, no cell loop, criterion 1; the state as that run left it.
