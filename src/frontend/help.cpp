@@ -80,7 +80,7 @@ void showHelp(const ProgramState& state, Console& console) {
           .text(R, "U")
           .text(W, " settings),"),
       ResultRow().text(W, "and ").text(R, "L").text(W,
-                                                     "-option for hard-copy of the calculations."),
+                                                    "-option for hard-copy of the calculations."),
       ResultRow()
           .text(W, "The ")
           .text(R, "T")
