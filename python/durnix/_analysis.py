@@ -242,6 +242,10 @@ class Analysis:
         object.__setattr__(analysis, "_record", None)
         return analysis
 
+    def __reduce__(self):
+        # Pickled (for multiprocessing, caches) as its record's text.
+        return (_analysis_of_text, (self._json(),))
+
     def __setattr__(self, name, value):
         raise AttributeError(f"Analysis.{name} is read-only")
 
@@ -366,6 +370,10 @@ class Analysis:
         if d["skipped"]:
             text += f"; skipped: {d['skipped']}"
         return text + ")"
+
+
+def _analysis_of_text(text: str) -> Analysis:
+    return Analysis._of(text=text)
 
 
 def analyses_of(handle, loop: bool):

@@ -198,10 +198,11 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
     out.carry.axisMatrix = conventional.matrix;
     out.carry.axisUnitVectors = conventional.unitVectors;
   };
-  const MetricTensor inputMetric = metricOf(input.cell);
+  const CellCosines inputCosines = cosinesOf(input.cell);
+  const MetricTensor inputMetric = metricOf(input.cell, inputCosines);
   bool imaginary = false;
   out.inputCell = input.cell;
-  out.inputVolume = cellVolume(input.cell, &imaginary);
+  out.inputVolume = cellVolume(input.cell, inputCosines, &imaginary);
   if (out.inputVolume < 0) {
     out.stop = imaginary ? Stop::impossibleCell : Stop::negativeVolume;
     keepCarry();

@@ -11,7 +11,9 @@
 namespace durnix {
 
 ListingFile::~ListingFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  if (!lines_.empty()) std::fwrite(lines_.data(), 1, lines_.size(), file_);
+  std::fclose(file_);
 }
 
 void ListingFile::check() {
@@ -20,10 +22,7 @@ void ListingFile::check() {
   }
 }
 
-void ListingFile::write(std::string_view item) {
-  std::fwrite(item.data(), 1, item.size(), file_);
-  check();
-}
+void ListingFile::write(std::string_view item) { lines_.append(item); }
 
 void ListingFile::writeNumber(double value) { write(plainForm(value)); }
 
@@ -34,6 +33,9 @@ void ListingFile::writeUsing(std::string_view picture, double value) {
 void ListingFile::endLine() { write("\r\n"); }
 
 void ListingFile::flush() {
+  std::fwrite(lines_.data(), 1, lines_.size(), file_);
+  lines_.clear();
+  check();
   if (std::fflush(file_) != 0) {
     throw FatalError(ErrorNumber::deviceIo, "cannot write the listing file " + name_);
   }

@@ -38,6 +38,7 @@ class ListingFile {
 
   std::FILE* file_;
   std::string name_;
+  std::string lines_;  // written since the last flush
 };
 
 class Console {

@@ -142,6 +142,11 @@ ResultView cellView(const ProgramState& state, const CellAnalysis& analysis) {
   return view;
 }
 
+// The vector list of the listing, made once for all results of a stored matrix.
+void shareVectorList(ResultView& view) {
+  view.vectorList = std::make_shared<const std::string>(vectorListLines(view.rows, view.rowLength));
+}
+
 // Shows one result: the table, the O.K. counter, and after a pseudo-symmetric result outside
 // a test run the note and the question whether to go on. True when the descent goes on.
 bool showResult(ProgramState& state, Console& console, ResultView& view,
@@ -214,6 +219,7 @@ void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis&
 
   // Each result in turn; a stop by the user keeps the axes of that result for the next cell.
   ResultView view = cellView(state, analysis);
+  if (console.listing() != nullptr && !analysis.results.empty()) shareVectorList(view);
   auto goOn = [&](int k) {
     return showResult(state, console, view, analysis.results[static_cast<size_t>(k)]);
   };

@@ -208,7 +208,7 @@ class CifReader final : public RecordReader {
     if (inTextField_) {
       if (line_.empty() || line_.front() != ';') {
         if (headerInText_ == 0 && isBlockHeader(line_)) headerInText_ = lineNumber;
-        appendTextLine(line_, lineNumber);
+        appendTextLine(line_);
         haveLine_ = false;
         return false;
       }
@@ -224,7 +224,7 @@ class CifReader final : public RecordReader {
       text_.clear();
       textTooLong_ = false;
       headerInText_ = 0;
-      appendTextLine(line_.substr(1), lineNumber, true);
+      appendTextLine(line_.substr(1), true);
       haveLine_ = false;
       return false;
     }
@@ -261,14 +261,14 @@ class CifReader final : public RecordReader {
         tag(token, lineNumber);
       } else if (startsWithNoCase(token, "data_") || equalNoCase(token, "global_")) {
         try {
-          endItems(lineNumber);
+          endItems();
         } catch (const SyntaxError& error) {
           failSyntax(error);  // of the block that ends here
         }
         nextHeader_.emplace(std::string(token), lineNumber);
         return true;
       } else if (equalNoCase(token, "loop_")) {
-        endItems(lineNumber);
+        endItems();
         if (inFrame_ || blockOpen_) {
           mode_ = Mode::loopTags;
           loopLine_ = lineNumber;
@@ -278,7 +278,7 @@ class CifReader final : public RecordReader {
           throw SyntaxError{lineNumber, "expected block header (data_)"};
         }
       } else if (startsWithNoCase(token, "save_")) {
-        endItems(lineNumber);
+        endItems();
         if (!blockOpen_) throw SyntaxError{lineNumber, "expected block header (data_)"};
         if (token.size() > 5) {
           if (inFrame_) throw SyntaxError{lineNumber, "a save_ frame inside a save_ frame"};
@@ -289,7 +289,7 @@ class CifReader final : public RecordReader {
           throw SyntaxError{lineNumber, "unnamed save_ frame"};
         }
       } else if (equalNoCase(token, "stop_")) {
-        endItems(lineNumber);
+        endItems();
       } else {
         const bool null = token == "?" || token == ".";
         value(token, null, lineNumber);
@@ -297,8 +297,7 @@ class CifReader final : public RecordReader {
     }
   }
 
-  void appendTextLine(std::string_view text, size_t lineNumber, bool first = false) {
-    (void)lineNumber;
+  void appendTextLine(std::string_view text, bool first = false) {
     if (textTarget_ < 0 || textTooLong_) return;
     if (!first) text_ += '\n';
     if (text_.size() + text.size() > kMaxKeptValue) {
@@ -323,10 +322,9 @@ class CifReader final : public RecordReader {
       if (loopTargets_.back() >= 0) keep(loopTargets_.back(), lineNumber);
       return;
     }
-    endItems(lineNumber);
+    endItems();
     pendingTag_ = true;
     pendingItem_ = inFrame_ ? -1 : itemOfTag(name);
-    pendingLine_ = lineNumber;
     if (pendingItem_ >= 0) keep(pendingItem_, lineNumber);
   }
 
@@ -400,8 +398,7 @@ class CifReader final : public RecordReader {
   }
 
   // A tag, keyword or the end ends a pending tag without value, and the values of a loop.
-  void endItems(size_t lineNumber) {
-    (void)lineNumber;
+  void endItems() {
     pendingTag_ = false;  // its value stays null: "has no value" if a record needs it
     if (mode_ == Mode::loopValues && loopValues_ % loopTargets_.size() != 0) {
       const size_t line = loopLine_;
@@ -447,7 +444,6 @@ class CifReader final : public RecordReader {
   }
 
   void endOfFile() {
-    const size_t lineNumber = source_.lineNumber();
     if (skipping_) return;
     if (inTextField_) {
       inTextField_ = false;
@@ -461,7 +457,7 @@ class CifReader final : public RecordReader {
       return;
     }
     try {
-      endItems(lineNumber);
+      endItems();
     } catch (const SyntaxError& error) {
       failSyntax(error);
     }
@@ -589,7 +585,6 @@ class CifReader final : public RecordReader {
   Mode mode_ = Mode::items;
   bool pendingTag_ = false;
   int pendingItem_ = -1;
-  size_t pendingLine_ = 0;
   std::vector<int> loopTargets_;
   size_t loopValues_ = 0;
   size_t loopLine_ = 0;

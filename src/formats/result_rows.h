@@ -43,7 +43,7 @@ class ResultRow {
   void endPiece(int colour);
 
   std::string text_;
-  std::array<Piece, kMostPieces> pieces_{};
+  std::array<Piece, kMostPieces> pieces_;  // the first count_ are set
   size_t count_ = 0;
 };
 

@@ -5,7 +5,6 @@
 
 #include "frontend/program_tables.h"
 #include "report/current_values.h"
-#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {

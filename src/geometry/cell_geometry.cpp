@@ -5,12 +5,12 @@
 
 namespace durnix {
 
-float cellVolume(double a, double b, double c, double alpha, double beta, double gamma,
-                 bool* imaginary) {
-  const double d2r = kDegToRad;
-  const float cosAlpha = stored(std::cos(alpha * d2r));
-  const float cosBeta = stored(std::cos(beta * d2r));
-  const float cosGamma = stored(std::cos(gamma * d2r));
+namespace {
+
+float volumeOf(double a, double b, double c, const CellCosines& cosines, bool* imaginary) {
+  const float cosAlpha = stored(cosines.alpha);
+  const float cosBeta = stored(cosines.beta);
+  const float cosGamma = stored(cosines.gamma);
   const double ca = cosAlpha, cb = cosBeta, cg = cosGamma;
   const float d = stored(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
   if (imaginary != nullptr) *imaginary = d < 1e-7f;
@@ -19,20 +19,40 @@ float cellVolume(double a, double b, double c, double alpha, double beta, double
   return stored(a * b * c * std::sqrt(static_cast<double>(d) + 1e-7));
 }
 
+}  // namespace
+
+float cellVolume(double a, double b, double c, double alpha, double beta, double gamma,
+                 bool* imaginary) {
+  const double d2r = kDegToRad;
+  return volumeOf(a, b, c, {std::cos(alpha * d2r), std::cos(beta * d2r), std::cos(gamma * d2r)},
+                  imaginary);
+}
+
+CellCosines cosinesOf(const CellParameters& cell) {
+  const double d2r = kDegToRad;
+  const double alpha = cell.alpha, beta = cell.beta, gamma = cell.gamma;
+  return {std::cos(alpha * d2r), std::cos(beta * d2r), std::cos(gamma * d2r)};
+}
+
 float cellVolume(const CellParameters& cell, bool* imaginary) {
   return cellVolume(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma, imaginary);
 }
 
-MetricTensor metricOf(const CellParameters& cell) {
-  const double d2r = kDegToRad;
+float cellVolume(const CellParameters& cell, const CellCosines& cosines, bool* imaginary) {
+  return volumeOf(cell.a, cell.b, cell.c, cosines, imaginary);
+}
+
+MetricTensor metricOf(const CellParameters& cell) { return metricOf(cell, cosinesOf(cell)); }
+
+MetricTensor metricOf(const CellParameters& cell, const CellCosines& cosines) {
   const double a = cell.a, b = cell.b, c = cell.c;
   MetricTensor g;
   g(1, 1) = stored(a * a);
   g(2, 2) = stored(b * b);
   g(3, 3) = stored(c * c);
-  g(1, 2) = g(2, 1) = stored(a * b * std::cos(cell.gamma * d2r));
-  g(1, 3) = g(3, 1) = stored(a * c * std::cos(cell.beta * d2r));
-  g(2, 3) = g(3, 2) = stored(b * c * std::cos(cell.alpha * d2r));
+  g(1, 2) = g(2, 1) = stored(a * b * cosines.gamma);
+  g(1, 3) = g(3, 1) = stored(a * c * cosines.beta);
+  g(2, 3) = g(3, 2) = stored(b * c * cosines.alpha);
   return g;
 }
 

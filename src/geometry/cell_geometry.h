@@ -20,8 +20,17 @@ float cellVolume(double a, double b, double c, double alpha, double beta, double
                  bool* imaginary = nullptr);
 float cellVolume(const CellParameters& cell, bool* imaginary = nullptr);
 
+// The cosines of a cell's angles in double, as the metric and the volume take them; a cell
+// whose metric and volume are both needed has them worked out once.
+struct CellCosines {
+  double alpha, beta, gamma;
+};
+CellCosines cosinesOf(const CellParameters& cell);
+float cellVolume(const CellParameters& cell, const CellCosines& cosines, bool* imaginary = nullptr);
+
 // G(i, j) = a_i . a_j, all nine elements.
 MetricTensor metricOf(const CellParameters& cell);
+MetricTensor metricOf(const CellParameters& cell, const CellCosines& cosines);
 // The cell parameters of a metric (angles 0 <= angle < 180).
 CellParameters cellOf(const MetricTensor& metric);
 // metric^-1 by the cofactors of a symmetric metric.

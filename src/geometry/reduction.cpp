@@ -16,6 +16,23 @@ namespace {
 
 float quantised(double value) { return stored(std::nearbyint(value)); }
 
+bool isFinite(const Matrix3& m) {
+  for (float value : m.element) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
+
+// Row `row` of T . q for a row of T that holds c at column k and zeros elsewhere.
+void pickRow(Matrix3& product, int row, const Matrix3& q, double c, int k) {
+  for (int j = 1; j <= 3; ++j) product(row, j) = stored(0.0 + c * q(k, j));
+}
+
+// The same for a row that holds c at column k and 1 at column m > k.
+void addRow(Matrix3& product, int row, const Matrix3& q, double c, int k, int m) {
+  for (int j = 1; j <= 3; ++j) product(row, j) = stored((0.0 + c * q(k, j)) + q(m, j));
+}
+
 }  // namespace
 
 Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGuard& guard,
@@ -39,7 +56,20 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
     trace->push_back(ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, transform});
   };
   // Steps 1, 2 and 8 apply their table matrices; steps 3 to 7 fill theirs before they apply it.
-  auto apply = [&](const Matrix3& t) { transform = applyTableMatrix(t, transform, guard); };
+  // Their rows pick one row of the transformation with a sign or add rows to it, so `rows`
+  // forms T . transform from the products that are not zero, in the order of the general
+  // product: a zero product (+0 or -0) leaves a sum that starts at +0 as it is. A transformation
+  // that is not finite takes the general product (0 x infinity is not a number).
+  auto apply = [&](const Matrix3& t, auto rows) {
+    if (!isFinite(transform)) {
+      transform = applyTableMatrix(t, transform, guard);
+      return;
+    }
+    Matrix3 product;
+    rows(product, transform);
+    guard.count();
+    transform = product;
+  };
 
   while (true) {
     // Step 1: A <= B, and |xi| <= |eta| when A = B.
@@ -49,7 +79,11 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       std::swap(xi, eta);
       xi = -xi;
       eta = -eta;
-      apply(storedMatrix(1));
+      apply(storedMatrix(1), [](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 2);
+        pickRow(r, 2, q, 1, 1);
+        pickRow(r, 3, q, -1, 3);
+      });
     }
     // Step 2: B <= C, and |eta| <= |zeta| when B = C.
     check(2);
@@ -58,7 +92,11 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       std::swap(eta, zeta);
       eta = -eta;
       zeta = -zeta;
-      apply(storedMatrix(2));
+      apply(storedMatrix(2), [](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, -1, 1);
+        pickRow(r, 2, q, 1, 3);
+        pickRow(r, 3, q, 1, 2);
+      });
       continue;
     }
     check(3);
@@ -71,7 +109,9 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       xi = std::fabs(xi);
       eta = std::fabs(eta);
       zeta = std::fabs(zeta);
-      apply(t);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        for (int n = 1; n <= 3; ++n) pickRow(r, n, q, t(n, n), n);
+      });
     } else {
       // Step 4: make xi, eta, zeta all non-positive, with i.j.k = +1.
       check(4);
@@ -88,7 +128,9 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       xi = -std::fabs(xi);
       eta = -std::fabs(eta);
       zeta = -std::fabs(zeta);
-      apply(t);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        for (int n = 1; n <= 3; ++n) pickRow(r, n, q, t(n, n), n);
+      });
     }
     // Step 5: |xi| <= B.
     check(5);
@@ -99,7 +141,11 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(static_cast<double>(C) + B - std::fabs(xi));
       eta = stored(static_cast<double>(eta) - s * zeta);
       xi = stored(static_cast<double>(xi) - 2.0 * B * s);
-      apply(t);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        pickRow(r, 2, q, 1, 2);
+        addRow(r, 3, q, t(3, 2), 2, 3);
+      });
       continue;
     }
     // Step 6: |eta| <= A.
@@ -111,7 +157,11 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(static_cast<double>(C) + A - std::fabs(eta));
       xi = stored(static_cast<double>(xi) - s * zeta);
       eta = stored(static_cast<double>(eta) - 2.0 * A * s);
-      apply(t);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        pickRow(r, 2, q, 1, 2);
+        addRow(r, 3, q, t(3, 1), 1, 3);
+      });
       continue;
     }
     // Step 7: |zeta| <= A.
@@ -123,7 +173,11 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       B = stored(static_cast<double>(B) + A - std::fabs(zeta));
       xi = stored(static_cast<double>(xi) - s * eta);
       zeta = stored(static_cast<double>(zeta) - 2.0 * A * s);
-      apply(t);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        addRow(r, 2, q, t(2, 1), 1, 2);
+        pickRow(r, 3, q, 1, 3);
+      });
       continue;
     }
     // Step 8: xi + eta + zeta + A + B >= 0.
@@ -136,7 +190,11 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(c8);
       xi = stored(xi8);
       eta = stored(eta8);
-      apply(storedMatrix(8));
+      apply(storedMatrix(8), [](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        pickRow(r, 2, q, 1, 2);
+        for (int j = 1; j <= 3; ++j) r(3, j) = stored(((0.0 + q(1, j)) + q(2, j)) + q(3, j));
+      });
       continue;
     }
     break;

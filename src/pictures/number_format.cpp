@@ -185,14 +185,19 @@ struct Picture {
 
 Picture parsedPicture(std::string_view picture, size_t fieldStart) {
   size_t fieldEnd = fieldStart;
-  while (fieldEnd < picture.size() && (picture[fieldEnd] == '#' || picture[fieldEnd] == '.')) {
-    ++fieldEnd;
+  size_t point = std::string_view::npos;  // the first point, in the field
+  for (; fieldEnd < picture.size(); ++fieldEnd) {
+    const char c = picture[fieldEnd];
+    if (c == '.') {
+      if (point == std::string_view::npos) point = fieldEnd - fieldStart;
+    } else if (c != '#') {
+      break;
+    }
   }
   Picture p;
   p.prefix = picture.substr(0, fieldStart);
   p.field = picture.substr(fieldStart, fieldEnd - fieldStart);
   p.suffix = picture.substr(fieldEnd);
-  const size_t point = p.field.find('.');
   p.hasPoint = point != std::string_view::npos;
   p.integerPositions = static_cast<int>(p.hasPoint ? point : p.field.size());
   p.decimals = p.hasPoint ? static_cast<int>(p.field.size() - point - 1) : 0;
@@ -210,21 +215,26 @@ void appendOverflowText(std::string& out, const Picture& p, double value) {
 // A rounded magnitude times 10^decimals: decimal digits without leading zeros ("0" for
 // zero) followed by `zeros` more zeros. `fits` is false when the whole digits alone already
 // need more positions than the field has.
+// Held as a 64-bit number where the field allows (value), else as decimal digits.
 struct ScaledDigits {
   char digits[200];  // at most 39 whole and 149 fraction digits of a single-precision value
   int size = 0;
   int zeros = 0;
   bool fits = true;
+  bool inValue = false;  // the digits are those of `value`
+  uint64_t value = 0;
 
   void assign(uint64_t n) {
-    size = static_cast<int>(std::to_chars(digits, digits + 20, n).ptr - digits);
+    inValue = true;
+    value = n;
+    size = digitCount(n);
   }
   // The digit `fromRight` places left of the last one (0 beyond the first).
   char at(int fromRight) const {
     const int i = size - 1 - (fromRight - zeros);
     return fromRight < zeros || i < 0 ? '0' : digits[i];
   }
-  bool isZero() const { return size == 1 && digits[0] == '0'; }
+  bool isZero() const { return inValue ? value == 0 : size == 1 && digits[0] == '0'; }
 };
 
 // Fields too wide for 64-bit digit work: the exact decimal expansion from std::to_chars (a
@@ -309,10 +319,28 @@ void appendFilledPicture(std::string& out, std::string_view picture, const Pictu
   char* const text = out.data() + start;
   char* const fieldBegin = text + (p.field.data() - picture.data());
   char* field = fieldBegin + p.field.size();
-  int position = 0;
-  for (; position < p.decimals; ++position) *--field = v.at(position);
-  if (p.hasPoint) *--field = '.';
-  for (int i = 0; i < wholeDigits; ++i) *--field = v.at(position + i);
+  if (v.inValue) {
+    // The digits from the right: the zeros, those of the value, then zeros again.
+    uint64_t n = v.value;
+    int zeros = v.zeros;
+    auto next = [&n, &zeros] {
+      if (zeros > 0) {
+        --zeros;
+        return '0';
+      }
+      const char digit = static_cast<char>('0' + n % 10);
+      n /= 10;
+      return digit;
+    };
+    for (int i = 0; i < p.decimals; ++i) *--field = next();
+    if (p.hasPoint) *--field = '.';
+    for (int i = 0; i < wholeDigits; ++i) *--field = next();
+  } else {
+    int position = 0;
+    for (; position < p.decimals; ++position) *--field = v.at(position);
+    if (p.hasPoint) *--field = '.';
+    for (int i = 0; i < wholeDigits; ++i) *--field = v.at(position + i);
+  }
   if (negative) *--field = '-';
   std::fill(fieldBegin, field, ' ');
 }
@@ -323,10 +351,11 @@ void appendFilledPicture(std::string& out, std::string_view picture, const Pictu
 bool appendWholeInField(std::string& out, std::string_view picture, const Picture& p,
                         double value) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude < 0x1p24) || magnitude != std::floor(magnitude)) return false;
+  if (!(magnitude < 0x1p24)) return false;
+  const auto whole = static_cast<uint32_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude) return false;
   char digits[10];
-  const char* end =
-      std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(magnitude)).ptr;
+  const char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
   const int count = static_cast<int>(end - digits);
   const bool negative = value < 0;
   if (count + (negative ? 1 : 0) > p.integerPositions) return false;  // the overflow form
@@ -352,10 +381,17 @@ std::string plainForm(double value) {
 // above), its digits and a blank. The one form most lists of indices take, written directly.
 bool appendWholePlainForm(std::string& out, double value) {
   const double magnitude = std::fabs(value);
-  if (!(magnitude < 1e7) || magnitude != std::floor(magnitude)) return false;
+  if (!(magnitude < 1e7)) return false;
+  const auto whole = static_cast<uint32_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude) return false;
   char text[10];
   text[0] = value < 0 ? '-' : ' ';
-  char* end = std::to_chars(text + 1, text + 9, static_cast<uint32_t>(magnitude)).ptr;
+  char* end = text + 1;
+  if (whole < 10) {
+    *end++ = static_cast<char>('0' + whole);
+  } else {
+    end = std::to_chars(end, text + 9, whole).ptr;
+  }
   *end++ = ' ';
   out.append(text, end);
   return true;

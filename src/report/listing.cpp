@@ -1,6 +1,9 @@
 // The hard-copy listing: one block per reported result.
 #include "report/listing.h"
 
+#include <string>
+
+#include "pictures/number_format.h"
 #include "report/axes_table.h"
 #include "report/report_line.h"
 
@@ -8,13 +11,26 @@ namespace durnix {
 namespace {
 
 // "    4 1 -1  0   14.142": position, the three indices in the plain form, the length.
-ResultRow& appendVectorEntry(ResultRow& row, const ResultView& view, int n) {
-  row.number(7, "#####", n);
-  for (int16_t index : view.rows[static_cast<size_t>(n)]) row.plain(7, index);
-  return row.number(7, "####.###", view.rowLength[static_cast<size_t>(n)]);
+void appendVectorEntry(std::string& text, const LatticeRowList& rows,
+                       const std::array<float, 38>& rowLength, int n) {
+  appendPicture(text, "#####", n);
+  for (int16_t index : rows[static_cast<size_t>(n)]) appendPlainForm(text, index);
+  appendPicture(text, "####.###", rowLength[static_cast<size_t>(n)]);
 }
 
 }  // namespace
+
+std::string vectorListLines(const LatticeRowList& rows, const std::array<float, 38>& rowLength) {
+  std::string text;
+  text.reserve(13 * 70);
+  for (int n = 1; n <= 12; ++n) {
+    for (int position : {n, n + 13, n + 25}) appendVectorEntry(text, rows, rowLength, position);
+    text += "\r\n";
+  }
+  appendVectorEntry(text, rows, rowLength, 13);
+  text += "\r\n";
+  return text;
+}
 
 void writeListingBlock(const ResultView& view, ListingFile& listing) {
   const ClassificationResult& result = view.result;
@@ -42,13 +58,9 @@ void writeListingBlock(const ResultView& view, ListingFile& listing) {
         ResultRow().text(7, "     Short Reduced Cell Vector List Sorted on Length (Angstrom)"));
   write(listing,
         ResultRow().text(7, "     =========================================================="));
-  for (int n = 1; n <= 12; ++n) {
-    ResultRow row;
-    for (int position : {n, n + 13, n + 25}) appendVectorEntry(row, view, position);
-    write(listing, row);
-  }
-  ResultRow last;
-  write(listing, appendVectorEntry(last, view, 13));
+  // The short vector list has no colours: its lines are written as they are made, or as
+  // the stored matrix's results share them.
+  listing.write(view.vectorList ? *view.vectorList : vectorListLines(view.rows, view.rowLength));
   listing.endLine();
   listing.flush();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,9 @@ struct ResultView {
   // The listing's short vector list: the lattice rows in their order and their lengths.
   LatticeRowList rows{};
   std::array<float, 38> rowLength{};
+  // Its lines (vectorListLines), made once for the results of a stored matrix; empty: made
+  // for each block.
+  std::shared_ptr<const std::string> vectorList;
 
   ClassificationResult result;
 };

@@ -92,15 +92,19 @@ void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bo
     const double theta = foldedAngle(axes[i], axes[j]);
     return criterion + theta > 90 && theta - criterion < 90;
   };
+  // Each pair is judged once for both of its axes: its cosine and angle are the same from
+  // either side, bit for bit. An axis is its own partner when the criterion exceeds 90, as
+  // the angle 0 shows.
+  std::array<int, 101> count;
+  for (int i = 1; i <= n; ++i) count[static_cast<size_t>(i)] = criterion > 90 ? 1 : 0;
   for (int i = 1; i <= n; ++i) {
-    TwoFoldAxis& axis = axes[i];
-    axis.partners = 0;
-    for (int j = 1; j <= n; ++j) {
-      // An axis is its own partner when the criterion exceeds 90, as the angle 0 shows.
-      const bool partner = j == i ? criterion > 90 : partners(i, j);
-      if (partner) axis.partners = stored(axis.partners + 1.0);
+    for (int j = i + 1; j <= n; ++j) {
+      if (!partners(i, j)) continue;
+      ++count[static_cast<size_t>(i)];
+      ++count[static_cast<size_t>(j)];
     }
   }
+  for (int i = 1; i <= n; ++i) axes[i].partners = stored(count[static_cast<size_t>(i)]);
 }
 
 }  // namespace durnix

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -24,13 +25,18 @@ struct RowPairs {
   std::array<uint16_t, kRowCount + 2> start{};  // pairs of row p: start[p] .. start[p + 1] - 1
   std::array<uint8_t, kRowCount * kRowCount> direct{};
   std::array<uint8_t, kRowCount * kRowCount> product{};
+  // The direct rows of the pairs of row p with index product 2 alone, in the same order:
+  // twoStart[p] .. twoStart[p + 1] - 1 of twoDirect.
+  std::array<uint16_t, kRowCount + 2> twoStart{};
+  std::array<uint8_t, kRowCount * kRowCount> twoDirect{};
 };
 
 RowPairs pairsOf(const LatticeRowList& rows) {
   RowPairs pairs;
-  size_t m = 0;
+  size_t m = 0, two = 0;
   for (size_t p = 1; p <= kRowCount; ++p) {
     pairs.start[p] = static_cast<uint16_t>(m);
+    pairs.twoStart[p] = static_cast<uint16_t>(two);
     for (size_t q = 1; q <= kRowCount; ++q) {
       const int n =
           std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]);
@@ -38,9 +44,11 @@ RowPairs pairsOf(const LatticeRowList& rows) {
       pairs.direct[m] = static_cast<uint8_t>(q);
       pairs.product[m] = static_cast<uint8_t>(n);
       ++m;
+      if (n == 2) pairs.twoDirect[two++] = static_cast<uint8_t>(q);
     }
   }
   pairs.start[kRowCount + 1] = static_cast<uint16_t>(m);
+  pairs.twoStart[kRowCount + 1] = static_cast<uint16_t>(two);
   return pairs;
 }
 
@@ -123,9 +131,15 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
   // The direct rows' quadratic terms, read once for all pairs, and their squared lengths.
   std::array<std::array<double, 7>, kRowCount + 1> term;
   std::array<double, kRowCount + 1> directLength2;
+  // The shortest direct row, for a quick rejection of all pairs of a reciprocal row at once;
+  // a NaN length (which rejects nothing) disables it.
+  double shortest2 = std::numeric_limits<double>::infinity();
+  bool lengthsAreNumbers = true;
   for (size_t q = 1; q <= kRowCount; ++q) {
     for (size_t t = 1; t <= 6; ++t) term[q][t] = rows.geometry[q][t];
     directLength2[q] = term[q][1] + term[q][2] + term[q][3];
+    if (std::isnan(directLength2[q])) lengthsAreNumbers = false;
+    if (directLength2[q] < shortest2) shortest2 = directLength2[q];
   }
   const double limit = tan2;
   for (size_t p = 1; p <= kRowCount; ++p) {
@@ -135,13 +149,6 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
     const double rx = h * f(1, 1) + k * f(2, 1) + l * f(3, 1);
     const double ry = k * f(2, 2) + l * f(3, 2);
     const double rz = l * f(3, 3);
-    // |t x r|^2 as a quadratic form in the components of t.
-    const double qa = ry * ry + rz * rz;
-    const double qb = rx * rx + rz * rz;
-    const double qc = rx * rx + ry * ry;
-    const double qd = -2.0 * rx * ry;
-    const double qe = -2.0 * rx * rz;
-    const double qf = -2.0 * ry * rz;
     // A quick rejection first: by Lagrange's identity |t x r|^2 = |t|^2 |r|^2 - (t . r)^2,
     // and t . r = N, so the pair is within the criterion when |t|^2 |r|^2 <= N^2 (1 + tan^2).
     // The values in hand (single-precision row products, a frame and its inverse held in
@@ -152,16 +159,34 @@ AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
     const double reciprocalLength2 = rx * rx + ry * ry + rz * rz;
     const std::array<double, 3> longest = {0, (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2,
                                            4.0 * (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2};
-    for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
-      const size_t q = pairs.direct[m];
-      const int n = pairs.product[m];
-      if (directLength2[q] > longest[static_cast<size_t>(n)]) continue;
+    // When even the shortest direct row is too long for an index product of 2, every pair of
+    // this reciprocal row is rejected by the test below.
+    if (lengthsAreNumbers && longest[2] < shortest2) continue;
+    // |t x r|^2 as a quadratic form in the components of t.
+    const double qa = ry * ry + rz * rz;
+    const double qb = rx * rx + rz * rz;
+    const double qc = rx * rx + ry * ry;
+    const double qd = -2.0 * rx * ry;
+    const double qe = -2.0 * rx * rz;
+    const double qf = -2.0 * ry * rz;
+    auto tryPair = [&](size_t q, int n) {
+      if (directLength2[q] > longest[static_cast<size_t>(n)]) return;
       const auto& g = term[q];
       // Q / N^2 = tan^2 of the angle between t and r, since t . r = N.
       double pairTan2 = qa * g[1] + qb * g[2] + qc * g[3] + qd * g[4] + qe * g[5] + qf * g[6];
       if (n == 2) pairTan2 /= 4.0;
-      if (pairTan2 > limit) continue;
+      if (pairTan2 > limit) return;
       acceptAxis(axes, rows, q, reciprocal, n, pairTan2);
+    };
+    if (lengthsAreNumbers && longest[1] < shortest2) {
+      // Every pair of index product 1 fails the quick rejection: the others alone, in order.
+      for (size_t m = pairs.twoStart[p]; m < pairs.twoStart[p + 1]; ++m) {
+        tryPair(pairs.twoDirect[m], 2);
+      }
+      continue;
+    }
+    for (size_t m = pairs.start[p]; m < pairs.start[p + 1]; ++m) {
+      tryPair(pairs.direct[m], pairs.product[m]);
     }
   }
   return axes;

@@ -244,6 +244,31 @@ TEST(InteractiveTerminal, TheLastScreenStaysAfterAnEndBySignal) {
   }
 }
 
+// A long answer stays within its row on the terminal too: a of 200 A written with 67
+// characters is asked again, and the next prompt stands on a row of its own. The screen as it
+// stood at the b prompt is read back from what a signal leaves on the terminal.
+TEST(InteractiveTerminal, ALongAnswerStaysWithinItsRow) {
+  std::string answer = "200.";
+  for (int k = 0; answer.size() < 67; ++k) answer += static_cast<char>('0' + (k + 1) % 10);
+  ScratchDirectory directory;
+  PtyProgram program(optionsIn(directory));
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitFor(kMenuShown)) << program.output();
+  const size_t before = program.output().size();
+  program.send("D" + answer + kEnter + "10" + kEnter);
+  ASSERT_TRUE(program.waitFor("b  = [", before)) << program.output();
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(), 128 + SIGTERM);
+  const std::string& output = program.output();
+  const size_t restored = output.rfind("\x1b[?1049l");
+  ASSERT_NE(restored, std::string::npos);
+  const std::string indent(26, ' ');
+  EXPECT_NE(output.find("\r\n" + indent + "a  = [ 10.000]? 10\r\n" + indent + "b  = [ 10.000]?\r\n",
+                        restored),
+            std::string::npos)
+      << output.substr(restored);
+}
+
 // A fatal error ends the program with its message after the last screen's text.
 TEST(InteractiveTerminal, AFatalErrorIsReportedBelowTheLastScreen) {
   ScratchDirectory directory;

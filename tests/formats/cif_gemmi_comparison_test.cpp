@@ -3,18 +3,17 @@
 // like block headers, save frames) give the same blocks, cells and space-group symbols.
 #include <gtest/gtest.h>
 
-#include <gemmi/cif.hpp>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "formats/gemmi_cif_oracle.h"
 #include "formats/number_text.h"
 #include "formats/reader_support.h"
 
 namespace durnix::formats {
 namespace {
-
-namespace cif = gemmi::cif;
 
 const char* const kCellTags[] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
@@ -130,44 +129,37 @@ TEST(CifReaderAgainstGemmi, TheSameBlocksCellsAndSymbols) {
   for (int n = 0; n < 400; ++n) {
     const std::string text = writer.document();
     SCOPED_TRACE(text);
-    cif::Document document;
+    std::vector<test::OracleBlock> blocks;
     try {
-      document = cif::read_string(text);
+      blocks = test::gemmiBlocks(text);
     } catch (const std::exception& error) {
       FAIL() << "gemmi refuses the document: " << error.what();
     }
     const std::vector<CellRecord> records = test::readAll(makeCifReader, text);
-    ASSERT_EQ(records.size(), document.blocks.size());
+    ASSERT_EQ(records.size(), blocks.size());
     for (size_t b = 0; b < records.size(); ++b) {
-      cif::Block& block = document.blocks[b];
+      const test::OracleBlock& block = blocks[b];
       const CellRecord& record = records[b];
       EXPECT_EQ(record.id, block.name);
-      cif::Column a = block.find_values(kCellTags[0]);
-      if (!a || a.length() == 0) {
+      if (block.cell.empty()) {
         // The generator writes all six items or none.
         EXPECT_EQ(record.kind, RecordKind::skipped) << record.message;
         continue;
       }
-      std::string symbol;
-      for (const char* tag : {"_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M"}) {
-        cif::Column column = block.find_values(tag);
-        if (column && column.length() > 0) symbol = cif::as_string(column[0]);
-      }
-      if (symbol.empty()) {
+      if (block.symbol.empty()) {
         EXPECT_EQ(record.kind, RecordKind::readError);
         continue;
       }
       ASSERT_EQ(record.kind, RecordKind::cell) << record.message;
       ++cells;
+      ASSERT_EQ(block.cell.size(), 6u);
       for (size_t k = 0; k < 6; ++k) {
-        cif::Column column = block.find_values(kCellTags[k]);
-        ASSERT_TRUE(column && column.length() > 0);
-        const std::optional<MeasuredNumber> number = parseMeasured(cif::as_string(column[0]));
+        const std::optional<MeasuredNumber> number = parseMeasured(block.cell[k]);
         ASSERT_TRUE(number.has_value());
         EXPECT_EQ(parameter(record.input.cell, k), static_cast<float>(number->value));
       }
       ASSERT_TRUE(record.reported.has_value());
-      EXPECT_EQ(record.reported->symbol, symbol);
+      EXPECT_EQ(record.reported->symbol, block.symbol);
     }
   }
   // The documents hold cells enough to compare.

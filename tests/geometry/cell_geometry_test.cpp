@@ -69,6 +69,10 @@ TEST(CellVolume, RecordFormAgreesWithTheSixValues) {
   const CellParameters cell = cellOf(5.1, 6.2, 7.3, 81, 97, 112);
   EXPECT_EQ(cellVolume(cell),
             cellVolume(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma));
+  // The cosines worked out once give the volume and the metric bit for bit.
+  const CellCosines cosines = cosinesOf(cell);
+  EXPECT_EQ(cellVolume(cell, cosines), cellVolume(cell));
+  EXPECT_EQ(metricOf(cell, cosines), metricOf(cell));
   // The textbook volume of a triclinic cell, to single precision.
   const double ca = std::cos(81 * kRad), cb = std::cos(97 * kRad), cg = std::cos(112 * kRad);
   const double v = 5.1 * 6.2 * 7.3 * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -328,6 +330,37 @@ TEST_F(ReductionTest, GuardStopsAReductionThatDoesNotEndAfterExactly2001Applicat
     EXPECT_EQ(fresh.guard.applications(), 2001);
     // Every step check before the stop was recorded; at least one per application.
     EXPECT_GT(fresh.steps.size(), 2000u);
+  }
+}
+
+// The step matrices are applied as the general product forms T . transform, also where a
+// zero of T meets an element that is not finite: 0 x infinity is not a number.
+TEST_F(ReductionTest, StepsMultiplyLikeTheGeneralProduct) {
+  // The cube P takes step 4 alone, diag(1, -1, -1).
+  const MetricTensor cube = metricOf(cellOf(10, 10, 10, 90, 90, 90));
+  struct Case {
+    const char* name;
+    Matrix3 start;
+  } cases[] = {
+      {"identity", Matrix3::identity()},
+      {"signed zeros", matrixOf({-0.0, 1, 0, 1, -0.0, 0, 0, 0, -1})},
+      {"an infinite element",
+       matrixOf({std::numeric_limits<double>::infinity(), 0, 0, 0, 1, 0, 0, 0, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReductionGuard fresh;
+    const Reduced reduced = durnix::reduce(cube, c.start, fresh, nullptr);
+    ASSERT_EQ(reduced.steps, 1);
+    const Matrix3 expected = matrixOf({1, 0, 0, 0, -1, 0, 0, 0, -1}).multiply(c.start);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        const float seen = reduced.transform(i, j), want = expected(i, j);
+        EXPECT_TRUE(std::bit_cast<uint32_t>(seen) == std::bit_cast<uint32_t>(want) ||
+                    (std::isnan(seen) && std::isnan(want)))
+            << i << j << ": " << seen << " for " << want;
+      }
+    }
   }
 }
 

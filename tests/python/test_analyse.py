@@ -317,3 +317,11 @@ def test_fields_beyond_the_typed_attributes_are_attributes_too():
             assert getattr(result, name) == record["results"][0][name]
     with pytest.raises(AttributeError, match="no attribute 'nonsense'"):
         result.nonsense
+
+
+def test_an_analysis_pickles_as_its_record():
+    import pickle
+    analysis = durnix.analyse(C2C, "C")
+    copy = pickle.loads(pickle.dumps(analysis))
+    assert copy == analysis and repr(copy) == repr(analysis)
+    assert_identical(copy.to_dict(), analysis.to_dict())
