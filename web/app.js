@@ -188,7 +188,7 @@ function fillFromAddress() {
     const letter = values.get("centring").toUpperCase();
     const known = [...$("centring").options].some((o) => o.value === letter);
     $("centring").value = known ? letter : "P";
-    if (!known) setMessage("a", "the address names no centring \"" + values.get("centring") + "\"");
+    if (!known) showStatus("The address names no centring \"" + values.get("centring") + "\".", true);
   }
   if (values.has("matrix")) {
     values.get("matrix").split(",").forEach((text, k) => {
@@ -204,6 +204,7 @@ function fillFromAddress() {
 // ---- runs ----
 
 let lastRun = null;
+let lastRunOfCell = false;  // the last run was of the typed cell
 let run = null;  // the run shown: {id, records (the rows of the table), marks, started}
 let currentRun = 0;
 
@@ -217,6 +218,7 @@ async function analyseCell() {
   // The cell goes through the reader of Durnix data files, as one line of a file "cell".
   const line = parameters.map((p) => $(p).value.trim()).join(" ") + " " + $("centring").value + "\n";
   start([{name: "cell", bytes: new TextEncoder().encode(line)}]);
+  lastRunOfCell = true;
 }
 
 async function analyseText() {
@@ -260,6 +262,7 @@ async function contentsOf(file) {
 
 function start(inputs) {
   lastRun = inputs;
+  lastRunOfCell = false;
   const box = $("progress-box");
   box.hidden = false;
   $("progress").value = 0;
@@ -596,7 +599,11 @@ function bind() {
   // A changed setting runs the last input again.
   const rerun = async () => {
     if (!post || !lastRun) return;
-    if (await checkSettings()) start(lastRun);
+    if (!(await checkSettings())) return;
+    // A typed cell's settings are part of its address: the new address runs it again.
+    const address = addressOfCell();
+    if (lastRunOfCell && location.hash !== address) location.hash = address;
+    else start(lastRun);
   };
   for (const id of ["criterion", "error"]) {
     $(id).addEventListener("change", async () => {

@@ -241,6 +241,7 @@ class Page(Browser):
         detail = self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "tr.open-details"),
                            "the details of a row")[0]
         self.assertIn("No result: " + impossible["error"], detail.text)
+        self.driver.save_screenshot(str(Path(ARGS.artefacts, "web_page_table.png")))
 
     def test_a_changed_criterion_runs_the_input_again(self):
         self.open()
@@ -271,6 +272,14 @@ class Page(Browser):
         self.assertEqual(self.find("criterion").get_attribute("value"), "2")
         cell = fixture("cell.dat")
         self.assertEqual(self.jsonl(), batch({"cell": cell}, "--criterion", "2", "--error", "0.05"))
+        # A changed setting of a typed cell goes into the address.
+        before = self.shown()
+        self.type_into("error", "0.001")
+        self.find("error").send_keys(Keys.TAB)
+        self.until_shown(before)
+        self.assertIn("&criterion=2&error=0.001", self.driver.current_url)
+        with_error = batch({"cell": cell}, "--criterion", "2", "--error", "0.001")
+        self.assertEqual(self.jsonl(), with_error)
         before = self.shown()
         self.type_cell(["5", "6", "7", "90", "90", "90"], "I")
         self.find("analyse-cell").click()
@@ -280,6 +289,11 @@ class Page(Browser):
         self.driver.back()
         self.until_shown(before)
         self.assertEqual(self.find("a").get_attribute("value"), "8.5")
+        self.assertEqual(self.jsonl(), with_error)
+        before = self.shown()
+        self.driver.back()
+        self.until_shown(before)
+        self.assertEqual(self.find("error").get_attribute("value"), "0.05")
         self.assertEqual(self.jsonl(), batch({"cell": cell}, "--criterion", "2", "--error", "0.05"))
 
     def test_bad_input_shows_its_message_beside_its_field(self):
