@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,22 @@ BENCHMARK_CAPTURE(formatWithPicture, matrix, "##.##", -3.0, 3.0);
 BENCHMARK_CAPTURE(formatWithPicture, merit, " #.##", 0.0, 3.0);
 BENCHMARK_CAPTURE(formatWithPicture, count, "###", 0.0, 100.0);
 BENCHMARK_CAPTURE(formatWithPicture, overflow, "##.##", -200.0, 200.0);
+
+// A picture taken apart once (as the result rows hold theirs), appended to a row's text.
+void appendWithFormat(benchmark::State& state, std::string_view picture, double low, double high) {
+  const std::vector<double> values = uniformValues(low, high, 20240611u);
+  const PictureFormat format(picture);
+  std::string row;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    row.clear();
+    appendPicture(row, format, values[i++ & (kValueCount - 1)]);
+    benchmark::DoNotOptimize(row.data());
+  }
+}
+BENCHMARK_CAPTURE(appendWithFormat, edge, " ###.###", 2.0, 150.0);
+BENCHMARK_CAPTURE(appendWithFormat, matrix, "##.##", -3.0, 3.0);
+BENCHMARK_CAPTURE(appendWithFormat, count, "###", 0.0, 100.0);
 
 void BM_PlainFormMagnitudes(benchmark::State& state) {
   const std::vector<double> values = magnitudeValues(20240612u);

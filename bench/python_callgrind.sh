@@ -30,5 +30,5 @@ base=$(instructions none)
 core=$(instructions core)
 many=$(instructions many)
 awk -v n="$count" -v b="$base" -v c="$core" -v m="$many" 'BEGIN {
-  printf "%d cells: core %.0f instructions a cell, analyse_many %.0f: analyse_many at %.3f x the core's speed\n",
+  printf "%d cells: core %.0f instructions a cell, analyse_many %.0f: analyse_many at %.3f x the speed of the core\n",
          n, (c - b) / n, (m - b) / n, (c - b) / (m - b) }'

@@ -57,7 +57,7 @@ _analyse = _durnix.analyse
 
 
 def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super=None,
-            sub=None, matrix=None):
+            sub=None, matrix=None, su=None, screening=None):
     """Analyses one cell: its metrical symmetry, from the highest down.
 
     cell
@@ -84,6 +84,15 @@ def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super
     matrix
         For centring X: the 3 x 3 user matrix, row i the new axis i in terms of the input
         axes (default the identity); its determinant must be at least 0.001 in magnitude.
+    su
+        The six standard uncertainties of the cell (NaN where a value has none), for the
+        screening fields of the record.
+    screening
+        The screening's settings, as the batch program's options: a dict of ``su_k`` (an axis
+        fits within its s.u.s when its deviation is at most k sigma; 0 to 100, default 3),
+        ``su_floor`` (degrees, 0 to 1, default 0.01), ``assume_su`` (six s.u.s for a cell
+        without any), ``stability_samples`` (0 to 100000 perturbed copies) and ``prereduce``
+        (reduce in double precision first).
 
     Returns an :class:`Analysis` (a list of them with ``super`` or ``sub``). Raises
     ValueError for wrong input; a cell whose analysis stops gives an Analysis whose
@@ -94,7 +103,8 @@ def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super
     >>> a.results[0].bravais, a.results[0].verdict
     ('cF', 'metric')
     """
-    handle = _analyse(cell, centring, criterion, error, levels, super, sub, matrix)
+    handle = _analyse(cell, centring, criterion, error, levels, super, sub, matrix, su,
+                      screening)
     if super is None and sub is None:
         return Analysis._of(handle=handle)
     return analyses_of(handle, True)
@@ -226,7 +236,8 @@ def _cells_array(cells):
 
 
 def analyse_many(cells, centrings=None, *, threads=None, levels="first", criterion=1.0,
-                 error=0.1, super=None, sub=None, matrix=None) -> AnalysisTable:
+                 error=0.1, super=None, sub=None, matrix=None,
+                 screening=None) -> AnalysisTable:
     """Analyses many cells on C++ threads (the GIL released) into columns.
 
     cells
@@ -238,9 +249,10 @@ def analyse_many(cells, centrings=None, *, threads=None, levels="first", criteri
         one, else P.
     threads
         The analysing threads: None for every core.
-    levels, criterion, error, super, sub, matrix
+    levels, criterion, error, super, sub, matrix, screening
         As for :func:`analyse`; ``matrix`` transforms the cells of centring X. ``levels``
-        defaults to "first": one row a cell.
+        defaults to "first": one row a cell. Of the screening, ``prereduce`` changes the
+        analysis; the columns hold no screening fields.
 
     Returns an :class:`AnalysisTable`. A cell that cannot be analysed (a value that is not
     finite, an unknown centring letter, an impossible cell, ...) gives a row whose
@@ -259,7 +271,7 @@ def analyse_many(cells, centrings=None, *, threads=None, levels="first", criteri
         if centrings.ndim == 0:
             centrings = centrings.reshape(1)
     raw = _durnix.analyse_many(array, centrings, threads, criterion, error, levels, super, sub,
-                               matrix)
+                               matrix, screening)
     return AnalysisTable(raw, index)
 
 
@@ -310,7 +322,7 @@ def read(path_or_text, format=None, *, matrix=None) -> Iterator[Record]:
 
 
 def analyse_file(path_or_text, format=None, *, threads=None, levels="all", criterion=1.0,
-                 error=0.1, super=None, sub=None, matrix=None) -> list:
+                 error=0.1, super=None, sub=None, matrix=None, screening=None) -> list:
     """The analyses of every record of a file, as the batch program writes them.
 
     ``path_or_text`` and ``format`` as for :func:`read`; the other arguments as for
@@ -321,7 +333,7 @@ def analyse_file(path_or_text, format=None, *, threads=None, levels="all", crite
     """
     kind, value = _source(path_or_text)
     handles = _durnix.analyse_file(kind, value, format, threads, criterion, error, levels,
-                                   super, sub, matrix)
+                                   super, sub, matrix, screening)
     if super is None and sub is None:
         return [Analysis._of(handle=handle) for handle in handles]
     return [analysis for handle in handles for analysis in analyses_of(handle, True)]

@@ -13,6 +13,7 @@ Levels = Literal["all", "first"]
 Loop = Literal[2, 3, 4]
 Matrix = Union[Sequence[Sequence[float]], npt.NDArray[Any]]
 Source = Union[str, bytes, os.PathLike[str], IO[str], IO[bytes]]
+Screening = dict[str, Any]  # su_k, su_floor, assume_su, stability_samples, prereduce
 Format = Literal["data", "table", "csv", "cif", "mmcif", "pdb", "shelx"]
 
 class CellLike(Protocol):
@@ -150,20 +151,24 @@ class AnalysisTable:
 @overload
 def analyse(cell: CellValues, centring: Centring = ..., *, criterion: float = ...,
             error: float = ..., levels: Levels = ..., super: None = ..., sub: None = ...,
-            matrix: Optional[Matrix] = ...) -> Analysis: ...
+            matrix: Optional[Matrix] = ..., su: Optional[Sequence[float]] = ...,
+            screening: Optional[Screening] = ...) -> Analysis: ...
 @overload
 def analyse(cell: CellValues, centring: Centring = ..., *, criterion: float = ...,
             error: float = ..., levels: Levels = ..., super: Loop, sub: None = ...,
-            matrix: Optional[Matrix] = ...) -> list[Analysis]: ...
+            matrix: Optional[Matrix] = ..., su: Optional[Sequence[float]] = ...,
+            screening: Optional[Screening] = ...) -> list[Analysis]: ...
 @overload
 def analyse(cell: CellValues, centring: Centring = ..., *, criterion: float = ...,
             error: float = ..., levels: Levels = ..., super: None = ..., sub: Loop,
-            matrix: Optional[Matrix] = ...) -> list[Analysis]: ...
+            matrix: Optional[Matrix] = ..., su: Optional[Sequence[float]] = ...,
+            screening: Optional[Screening] = ...) -> list[Analysis]: ...
 
 def analyse_many(cells: Any, centrings: Optional[Union[str, Sequence[str], npt.NDArray[Any]]] = ...,
                  *, threads: Optional[int] = ..., levels: Levels = ..., criterion: float = ...,
                  error: float = ..., super: Optional[Loop] = ..., sub: Optional[Loop] = ...,
-                 matrix: Optional[Matrix] = ...) -> AnalysisTable: ...
+                 matrix: Optional[Matrix] = ...,
+                 screening: Optional[Screening] = ...) -> AnalysisTable: ...
 
 def read(path_or_text: Source, format: Optional[Format] = ..., *,
          matrix: Optional[Matrix] = ...) -> Iterator[Record]: ...
@@ -171,4 +176,5 @@ def read(path_or_text: Source, format: Optional[Format] = ..., *,
 def analyse_file(path_or_text: Source, format: Optional[Format] = ..., *,
                  threads: Optional[int] = ..., levels: Levels = ..., criterion: float = ...,
                  error: float = ..., super: Optional[Loop] = ..., sub: Optional[Loop] = ...,
-                 matrix: Optional[Matrix] = ...) -> list[Analysis]: ...
+                 matrix: Optional[Matrix] = ..., su: Optional[Sequence[float]] = ...,
+            screening: Optional[Screening] = ...) -> list[Analysis]: ...

@@ -158,8 +158,12 @@ bool showResult(ProgramState& state, Console& console, ResultView& view,
   state.carry.axisMatrix = result.axisMatrix;
   state.carry.axisUnitVectors = result.axisUnitVectors;
 
-  // The screen is painted when it is shown; the listing is written at once.
-  auto paint = [shown = view](Console& c) { showResultScreen(shown, c); };
+  // The screen is painted when it is shown (and leaves colour 15 set, as the lines below
+  // would); the listing is written at once.
+  auto paint = [shown = view](Console& c) {
+    showResultScreen(shown, c);
+    c.setColour(15);
+  };
   if (showable(view)) {
     console.paintLater(paint, 15);
   } else {

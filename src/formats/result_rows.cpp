@@ -30,6 +30,17 @@ std::string_view paddedSystemName(CrystalSystem system) {
   return "triclinic   ";
 }
 
+// The pictures of the rows.
+constexpr PictureFormat kEdge(" ###.###");  // also the lengths of the axes
+constexpr PictureFormat kAngle(" ###.##");
+constexpr PictureFormat kVolume(" #######.#");
+constexpr PictureFormat kElement("##.##");
+constexpr PictureFormat kStoredElement("###.#");
+constexpr PictureFormat kUserElement("###.##");
+constexpr PictureFormat kMerit(" #.##");
+constexpr PictureFormat kIndex("###");
+constexpr PictureFormat kAngleToAxis("####");
+
 }  // namespace
 
 void ResultRow::endPiece(int colour) {
@@ -44,6 +55,12 @@ ResultRow& ResultRow::text(int colour, std::string_view item) {
 }
 
 ResultRow& ResultRow::number(int colour, std::string_view picture, double value) {
+  appendPicture(text_, picture, value);
+  endPiece(colour);
+  return *this;
+}
+
+ResultRow& ResultRow::number(int colour, const PictureFormat& picture, double value) {
   appendPicture(text_, picture, value);
   endPiece(colour);
   return *this;
@@ -69,9 +86,9 @@ ResultRow cellRow(std::string_view label, std::string_view letters, const CellPa
                   double volume) {
   ResultRow row;
   row.text(9, label).text(14, letters);
-  for (float edge : {cell.a, cell.b, cell.c}) row.number(14, " ###.###", edge);
-  for (float angle : {cell.alpha, cell.beta, cell.gamma}) row.number(14, " ###.##", angle);
-  row.number(14, " #######.#", volume);
+  for (float edge : {cell.a, cell.b, cell.c}) row.number(14, kEdge, edge);
+  for (float angle : {cell.alpha, cell.beta, cell.gamma}) row.number(14, kAngle, angle);
+  row.number(14, kVolume, volume);
   return row;
 }
 
@@ -90,7 +107,7 @@ ResultRow storedMatrixRow(CellLoop loop, int position, int storedMatrixNumber,
   row.text(7, "(");
   for (int i = 1; i <= 3; ++i) {
     if (i > 1) row.text(7, "/");
-    for (int j = 1; j <= 3; ++j) row.number(10, "###.#", m(i, j));
+    for (int j = 1; j <= 3; ++j) row.number(10, kStoredElement, m(i, j));
   }
   row.text(7, ")");
   row.text(9, super ? "   DET = " : " 1/DET = ");
@@ -109,7 +126,7 @@ ResultRow userMatrixRow(const TransformMatrix& userMatrix, UserMatrixLabel label
   }
   for (int i = 1; i <= 3; ++i) {
     if (i > 1) row.text(7, " / ");
-    for (int j = 1; j <= 3; ++j) row.number(numberColour, "###.##", userMatrix(i, j));
+    for (int j = 1; j <= 3; ++j) row.number(numberColour, kUserElement, userMatrix(i, j));
   }
   return row.text(7, " )");
 }
@@ -128,16 +145,16 @@ ResultRow transformationRow(const ClassificationResult& result, int r) {
   const size_t k = static_cast<size_t>(r - 1);
   ResultRow row;
   row.text(7, kLeft[k]);
-  for (int j = 1; j <= 3; ++j) row.number(14, "##.##", result.transform(r, j));
+  for (int j = 1; j <= 3; ++j) row.number(14, kElement, result.transform(r, j));
   row.text(7, kMiddle[k]);
-  for (int i = 1; i <= 3; ++i) row.number(14, "##.##", result.inverse(i, r));
+  for (int i = 1; i <= 3; ++i) row.number(14, kElement, result.inverse(i, r));
   row.text(7, kRight[k]);
   if (r == 1) {
     row.text(10, result.verdict == Verdict::pseudo ? "pseudo    " : "metrically");
   } else if (r == 2) {
     row.text(10, paddedSystemName(result.system));
   } else {
-    row.text(10, "FOM:").number(10, " #.##", result.figureOfMerit).text(10, " Deg.");
+    row.text(10, "FOM:").number(10, kMerit, result.figureOfMerit).text(10, " Deg.");
   }
   return row;
 }
@@ -145,18 +162,18 @@ ResultRow transformationRow(const ClassificationResult& result, int r) {
 ResultRow axisRow(int i, const TwoFoldAxis& axis, int axisCount) {
   ResultRow row;
   row.number(9, "#", i);
-  row.number(14, " ###.###", axis.length);
-  row.number(14, "###", axis.partners);
-  for (float index : axis.direct) row.number(14, "###", index);
+  row.number(14, kEdge, axis.length);
+  row.number(14, kIndex, axis.partners);
+  for (float index : axis.direct) row.number(14, kIndex, index);
   row.text(14, "  ");
-  for (float index : axis.reciprocal) row.number(14, "###", index);
+  for (float index : axis.reciprocal) row.number(14, kIndex, index);
   row.text(14, "  ");
   row.number(14, " #", axis.indexProduct);
-  row.number(14, " #.##", axis.deviation);
+  row.number(14, kMerit, axis.deviation);
   row.text(14, "  ");
   // The record holds the angles to nine axes, the most the classification uses.
   for (int j = 1; j <= axisCount && j <= 9; ++j) {
-    row.number(14, "####", axis.angles[static_cast<size_t>(j - 1)]);
+    row.number(14, kAngleToAxis, axis.angles[static_cast<size_t>(j - 1)]);
   }
   return row;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "pictures/number_format.h"
 #include "state/types.h"
 
 namespace durnix {
@@ -29,6 +30,7 @@ class ResultRow {
   ResultRow& text(int colour, std::string_view item);
   // A number through a picture; throws PictureOverflow for a value that is not finite.
   ResultRow& number(int colour, std::string_view picture, double value);
+  ResultRow& number(int colour, const PictureFormat& picture, double value);
   // A number in the plain form.
   ResultRow& plain(int colour, double value);
 

@@ -172,37 +172,7 @@ char* writePlainForm(char* out, double value) {
   return out;
 }
 
-// A picture taken apart: the literals around its field, and the field's digit positions
-// before the point and its decimals.
-struct Picture {
-  std::string_view prefix;
-  std::string_view field;
-  std::string_view suffix;
-  bool hasPoint = false;
-  int integerPositions = 0;
-  int decimals = 0;
-};
-
-Picture parsedPicture(std::string_view picture, size_t fieldStart) {
-  size_t fieldEnd = fieldStart;
-  size_t point = std::string_view::npos;  // the first point, in the field
-  for (; fieldEnd < picture.size(); ++fieldEnd) {
-    const char c = picture[fieldEnd];
-    if (c == '.') {
-      if (point == std::string_view::npos) point = fieldEnd - fieldStart;
-    } else if (c != '#') {
-      break;
-    }
-  }
-  Picture p;
-  p.prefix = picture.substr(0, fieldStart);
-  p.field = picture.substr(fieldStart, fieldEnd - fieldStart);
-  p.suffix = picture.substr(fieldEnd);
-  p.hasPoint = point != std::string_view::npos;
-  p.integerPositions = static_cast<int>(p.hasPoint ? point : p.field.size());
-  p.decimals = p.hasPoint ? static_cast<int>(p.field.size() - point - 1) : 0;
-  return p;
-}
+using Picture = PictureFormat;
 
 // "%" and the plain form without its leading blank, between the picture's literals.
 void appendOverflowText(std::string& out, const Picture& p, double value) {
@@ -410,20 +380,17 @@ std::string formatPicture(std::string_view picture, double value) {
 }
 
 void appendPicture(std::string& out, std::string_view picture, double value) {
-  // The field starts at the first '#' or '.' (a plain loop: find_first_of searches the set
-  // once for every character).
-  size_t fieldStart = 0;
-  while (fieldStart < picture.size() && picture[fieldStart] != '#' && picture[fieldStart] != '.') {
-    ++fieldStart;
-  }
-  if (fieldStart == picture.size()) {
-    out.append(picture);
+  appendPicture(out, PictureFormat(picture), value);
+}
+
+void appendPicture(std::string& out, const PictureFormat& p, double value) {
+  if (p.field.empty()) {
+    out.append(p.text);
     return;
   }
-  const Picture p = parsedPicture(picture, fieldStart);
-  if (!p.hasPoint && appendWholeInField(out, picture, p, value)) return;
+  if (!p.hasPoint && appendWholeInField(out, p.text, p, value)) return;
   const float magnitude = storedMagnitude(value);
-  appendFilledPicture(out, picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions),
+  appendFilledPicture(out, p.text, p, scaledDigits(magnitude, p.decimals, p.integerPositions),
                       value);
 }
 

@@ -1,6 +1,7 @@
 // Number formats of the screen and the listing: the plain form and pictures.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,5 +31,38 @@ void appendPlainForm(std::string& out, double value);
 std::string formatPicture(std::string_view picture, double value);
 // The picture appended to `out`; `out` is left as it was when the value throws.
 void appendPicture(std::string& out, std::string_view picture, double value);
+
+// A picture taken apart once, for the pictures a program prints again and again (a constexpr
+// object made from the picture's text): the literals around its field, and the field's digit
+// positions before the point and its decimals.
+struct PictureFormat {
+  constexpr explicit PictureFormat(std::string_view picture) : text(picture) {
+    // The field starts at the first '#' or '.' and runs over '#' and '.'; the first point
+    // in it is the decimal point.
+    size_t start = 0;
+    while (start < text.size() && text[start] != '#' && text[start] != '.') ++start;
+    size_t end = start;
+    size_t point = std::string_view::npos;
+    for (; end < text.size(); ++end) {
+      if (text[end] == '.') {
+        if (point == std::string_view::npos) point = end - start;
+      } else if (text[end] != '#') {
+        break;
+      }
+    }
+    prefix = text.substr(0, start);
+    field = text.substr(start, end - start);
+    suffix = text.substr(end);
+    hasPoint = point != std::string_view::npos;
+    integerPositions = static_cast<int>(hasPoint ? point : field.size());
+    decimals = hasPoint ? static_cast<int>(field.size() - point - 1) : 0;
+  }
+
+  std::string_view text, prefix, field, suffix;
+  bool hasPoint = false;
+  int integerPositions = 0;
+  int decimals = 0;
+};
+void appendPicture(std::string& out, const PictureFormat& picture, double value);
 
 }  // namespace durnix

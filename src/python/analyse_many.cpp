@@ -372,7 +372,7 @@ void readCentrings(ManyInput& in, const py::object& centrings) {
 py::dict analyseMany(const py::object& cells, const py::object& centrings,
                      const py::object& threads, const py::object& criterion,
                      const py::object& error, const py::object& levels, const py::object& super,
-                     const py::object& sub, const py::object& matrix) {
+                     const py::object& sub, const py::object& matrix, const py::object& screening) {
   const auto array = py::array_t<double, py::array::c_style>::ensure(cells);
   if (!array || array.ndim() != 2 || array.shape(1) != 6) {
     PyErr_Clear();
@@ -381,12 +381,14 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   ManyInput in;
   in.cells = array.data();
   in.count = static_cast<size_t>(array.shape(0));
-  const AnalysisOptions options = optionsOf(criterion, error, levels, super, sub, matrix);
+  const AnalysisOptions options =
+      optionsOf(criterion, error, levels, super, sub, matrix, screening);
   const int threadCount = threadsOf(threads);
   readCentrings(in, centrings);
   in.settings = options.settings;
   in.firstLevelOnly = options.firstLevelOnly;
   in.userMatrix = options.userMatrix;
+  in.screening = options.screening;
   in.loopFirst = storedMatrixRange(in.settings.loop, in.settings.determinantLimit).first;
   const bool loop = in.settings.loop != CellLoop::none;
   const size_t chunks = (in.count + kChunk - 1) / kChunk;
@@ -526,7 +528,7 @@ void defineAnalyseMany(py::module_& module) {
              py::arg("super"), py::arg("sub"));
   module.def("analyse_many", &analyseMany, py::arg("cells"), py::arg("centrings"),
              py::arg("threads"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
-             py::arg("super"), py::arg("sub"), py::arg("matrix"));
+             py::arg("super"), py::arg("sub"), py::arg("matrix"), py::arg("screening"));
 }
 
 }  // namespace durnix::python

@@ -126,7 +126,87 @@ int determinantLimitOf(const char* name, const py::handle& value) {
   return static_cast<int>(limit);
 }
 
+// Six numbers of 0 or more from a sequence or an array; NaN where `nanAllowed` lets one be
+// left out (the value -1, none).
+std::array<double, 6> sixNumbers(const char* name, const py::handle& values, bool nanAllowed) {
+  const auto fail = [&] {
+    return ArgumentError(std::string(name) + ": six numbers a, b, c, alpha, beta, gamma (0 or " +
+                         "more) expected, got " + reprOf(values));
+  };
+  if (isText(values) || values.is_none() || !PySequence_Check(values.ptr())) throw fail();
+  const py::object items =
+      py::reinterpret_steal<py::object>(PySequence_Fast(values.ptr(), "six numbers"));
+  if (!items) {
+    PyErr_Clear();
+    throw fail();
+  }
+  if (PySequence_Fast_GET_SIZE(items.ptr()) != 6) throw fail();
+  std::array<double, 6> numbers{};
+  for (size_t k = 0; k < 6; ++k) {
+    const std::optional<double> number =
+        numberOf(PySequence_Fast_GET_ITEM(items.ptr(), static_cast<Py_ssize_t>(k)));
+    if (!number) throw fail();
+    if (nanAllowed && std::isnan(*number)) {
+      numbers[k] = -1;
+      continue;
+    }
+    if (!(*number >= 0 && *number <= FLT_MAX)) throw fail();
+    numbers[k] = *number;
+  }
+  return numbers;
+}
+
 }  // namespace
+
+screening::ScreeningSettings screeningOf(const py::handle& screening) {
+  screening::ScreeningSettings settings;
+  if (screening.is_none()) return settings;
+  if (!PyDict_Check(screening.ptr())) {
+    throw ArgumentError(
+        "screening: a dict of su_k, su_floor, assume_su, stability_samples, "
+        "prereduce expected, got " +
+        reprOf(screening));
+  }
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(screening)) {
+    const std::string name = py::str(key).cast<std::string>();
+    if (name == "su_k") {
+      const double k = finiteNumber("su_k", value);
+      if (k < 0 || k > 100) {
+        throw ArgumentError("su_k " + reprOf(value) + " is out of range (0 to 100)");
+      }
+      settings.suK = k;
+    } else if (name == "su_floor") {
+      settings.suFloor = degreesOf("su_floor", value, true, 1);
+    } else if (name == "assume_su") {
+      if (!value.is_none()) settings.assumedSu = sixNumbers("assume_su", value, false);
+    } else if (name == "stability_samples") {
+      const long long samples = wholeNumberOf("stability_samples", value);
+      if (samples < 0 || samples > 100000) {
+        throw ArgumentError("stability_samples " + reprOf(value) +
+                            " is out of range (0 to 100000)");
+      }
+      settings.stabilitySamples = static_cast<int>(samples);
+    } else if (name == "prereduce") {
+      if (!PyBool_Check(value.ptr())) {
+        throw ArgumentError("prereduce " + reprOf(value) + " is not True or False");
+      }
+      settings.prereduce = value.ptr() == Py_True;
+    } else {
+      throw ArgumentError("screening: " + reprOf(key) +
+                          " is not one of su_k, su_floor, assume_su, stability_samples, "
+                          "prereduce");
+    }
+  }
+  return settings;
+}
+
+std::array<float, 6> uncertaintiesOf(const py::handle& su) {
+  std::array<float, 6> values{-1, -1, -1, -1, -1, -1};
+  if (su.is_none()) return values;
+  const std::array<double, 6> numbers = sixNumbers("su", su, true);
+  for (size_t k = 0; k < 6; ++k) values[k] = numbers[k] < 0 ? -1.0f : stored(numbers[k]);
+  return values;
+}
 
 std::string cellValueProblem(const char* name, double value) {
   if (!std::isfinite(value)) {
@@ -271,8 +351,9 @@ TransformMatrix matrixOf(const py::handle& matrix) {
 
 AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
                           const py::handle& levels, const py::handle& super, const py::handle& sub,
-                          const py::handle& matrix) {
+                          const py::handle& matrix, const py::handle& screening) {
   AnalysisOptions options;
+  options.screening = screeningOf(screening);
   options.settings.axisCriterion = degreesOf("criterion", criterion, false, 5);
   options.settings.experimentalError = degreesOf("error", error, true, 1);
   bool first = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "screening/screening.h"
 
 namespace durnix::python {
 
@@ -26,7 +27,17 @@ struct AnalysisOptions {
   bool firstLevelOnly = false;  // levels="first": the first result of each stored matrix
   TransformMatrix userMatrix = TransformMatrix::identity();
   bool hasUserMatrix = false;
+  screening::ScreeningSettings screening;
 };
+
+// The screening settings of a dict (None: the defaults) with the keys su_k (0 to 100),
+// su_floor (0 to 1 degree), assume_su (six uncertainties, 0 or more), stability_samples (0
+// to 100000) and prereduce (a bool), checked as the batch program checks its options.
+screening::ScreeningSettings screeningOf(const py::handle& screening);
+
+// The six standard uncertainties of a cell given with it (None: none; NaN or a negative
+// value: none for that parameter), in single precision as the readers hold them.
+std::array<float, 6> uncertaintiesOf(const py::handle& su);
 
 // The six numbers of a cell: a sequence of six numbers, a numpy array of six, or an object
 // with attributes a b c alpha beta gamma (a gemmi UnitCell, a pandas row).
@@ -40,11 +51,11 @@ Centring centringOf(const py::handle& centring);
 std::string cellValueProblem(const char* name, double value);
 
 // criterion, error, levels, super, sub and matrix, checked as the batch program checks its
-// options; the matrix for cells of centring X, whose determinant must not be below 0.001 in
-// magnitude. `centring` is the centring given, when all cells share one.
+// options: the matrix for cells of centring X, whose determinant must not be below 0.001 in
+// magnitude, and the screening's settings (see screeningOf).
 AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
                           const py::handle& levels, const py::handle& super, const py::handle& sub,
-                          const py::handle& matrix);
+                          const py::handle& matrix, const py::handle& screening = py::none());
 
 // A 3 x 3 matrix of finite numbers (the user matrix).
 TransformMatrix matrixOf(const py::handle& matrix);

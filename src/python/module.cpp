@@ -14,11 +14,13 @@ namespace {
 py::object analyseOne(const py::object& cell, const py::object& centring,
                       const py::object& criterion, const py::object& error,
                       const py::object& levels, const py::object& super, const py::object& sub,
-                      const py::object& matrix) {
+                      const py::object& matrix, const py::object& su, const py::object& screening) {
   auto analysed = std::make_shared<AnalysedRecord>();
   analysed->record.input.cell = cellOf(cell);
   analysed->record.input.centring = centringOf(centring);
-  const AnalysisOptions options = optionsOf(criterion, error, levels, super, sub, matrix);
+  analysed->record.su = uncertaintiesOf(su);
+  const AnalysisOptions options =
+      optionsOf(criterion, error, levels, super, sub, matrix, screening);
   if (options.hasUserMatrix) {
     if (analysed->record.input.centring != Centring::X) {
       throw ArgumentError("matrix is used for centring X only, and the centring is " +

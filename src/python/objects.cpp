@@ -100,6 +100,7 @@ formats::RecordSettings recordSettingsOf(const AnalysisOptions& options) {
   settings.determinantLimit = options.settings.determinantLimit;
   // The screening runs with the criteria of the analysis.
   settings.analysis = options.settings;
+  settings.screening = options.screening;
   return settings;
 }
 

@@ -137,9 +137,10 @@ RecordIterator readRecords(const std::string& kind, const std::string& value,
 py::list analyseFile(const std::string& kind, const std::string& value, const py::object& format,
                      const py::object& threads, const py::object& criterion,
                      const py::object& error, const py::object& levels, const py::object& super,
-                     const py::object& sub, const py::object& matrix) {
+                     const py::object& sub, const py::object& matrix, const py::object& screening) {
   const formats::InputFormat inputFormat = formatOf(format);
-  const AnalysisOptions options = optionsOf(criterion, error, levels, super, sub, matrix);
+  const AnalysisOptions options =
+      optionsOf(criterion, error, levels, super, sub, matrix, screening);
   const int threadCount = threadsOf(threads);
   RecordSource source(kind, value, inputFormat, options.userMatrix);
   std::vector<SharedRecord> records;
@@ -171,7 +172,7 @@ void defineReading(py::module_& module) {
              py::arg("matrix"));
   module.def("analyse_file", &analyseFile, py::arg("kind"), py::arg("value"), py::arg("format"),
              py::arg("threads"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
-             py::arg("super"), py::arg("sub"), py::arg("matrix"));
+             py::arg("super"), py::arg("sub"), py::arg("matrix"), py::arg("screening"));
 }
 
 }  // namespace durnix::python

@@ -13,9 +13,11 @@ namespace {
 // "    4 1 -1  0   14.142": position, the three indices in the plain form, the length.
 void appendVectorEntry(std::string& text, const LatticeRowList& rows,
                        const std::array<float, 38>& rowLength, int n) {
-  appendPicture(text, "#####", n);
+  static constexpr PictureFormat kPosition("#####");
+  static constexpr PictureFormat kLength("####.###");
+  appendPicture(text, kPosition, n);
   for (int16_t index : rows[static_cast<size_t>(n)]) appendPlainForm(text, index);
-  appendPicture(text, "####.###", rowLength[static_cast<size_t>(n)]);
+  appendPicture(text, kLength, rowLength[static_cast<size_t>(n)]);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 namespace durnix::screening {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The widening of the criterion for the axes just outside it, and the search's limit.
 constexpr double kOutsideWidening = 0.5;
 constexpr double kCriterionLimit = 5.0;

@@ -88,10 +88,12 @@ float criterionTan2(float criterion) {
 LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho, bool sortByLength) {
   LatticeRows out;
   out.rows = order;
+  out.geometry[0] = {};
   for (size_t i = 1; i <= kRowCount; ++i) {
     const std::array<float, 3> cartesian = cartesianOf(out.rows[i], ortho);
     const double x = cartesian[0], y = cartesian[1], z = cartesian[2];
     auto& g = out.geometry[i];
+    g[0] = 0;
     g[1] = stored(x * x);
     g[2] = stored(y * y);
     g[3] = stored(z * z);

@@ -12,8 +12,9 @@ namespace durnix {
 // The 37 lattice rows of a reduced cell in the order of the search, with their geometry.
 struct LatticeRows {
   LatticeRowList rows{};
-  // Rows 1..37, values 1..9: x^2, y^2, z^2, yx, zx, zy, x, y, z of the Cartesian vector.
-  std::array<std::array<float, 10>, 38> geometry{};
+  // Rows 1..37, values 1..9: x^2, y^2, z^2, yx, zx, zy, x, y, z of the Cartesian vector; row
+  // 0 and value 0 are not used (latticeRowsOf sets them to 0 rather than clearing it all).
+  std::array<std::array<float, 10>, 38> geometry;
   std::array<float, 38> length{};  // rows 1..37
 };
 

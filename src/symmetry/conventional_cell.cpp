@@ -64,9 +64,10 @@ PassOutcome conventionalCell(CrystalSystem system, const AxisSet& axes, float fi
   // is left out, and the descent goes on as after it.
   outcome.leftOut = !isBravaisLattice(system, centring);
   if (outcome.leftOut) return outcome;
-  outcome.result.emplace(system, centring, cell, cellVolume(cell), transform, inverse,
-                         figureOfMerit, verdict, axes.inUse(), axisMatrix,
-                         conventional.unitVectors);
+  // Braces: clang 14 (the WebAssembly build's compiler) makes no aggregate from parentheses.
+  outcome.result = ClassificationResult{
+      system,  centring,     cell,       cellVolume(cell),        transform, inverse, figureOfMerit,
+      verdict, axes.inUse(), axisMatrix, conventional.unitVectors};
   return outcome;
 }
 

@@ -162,6 +162,25 @@ def test_wrong_input_is_a_value_error_naming_the_value(arguments, message):
      "matrix element (3, 3) nan is not a finite single-precision number"),
     (dict(X, matrix=[[1, 0, 0], [0, 1e39, 0], [0, 0, 1]]),
      "matrix element (2, 2) 1e+39 is not a finite single-precision number"),
+    ({"su": [1, 2, 3]},
+     "su: six numbers a, b, c, alpha, beta, gamma (0 or more) expected, got [1, 2, 3]"),
+    ({"su": [0.1, 0.1, 0.1, 1, 1, -1]},
+     "su: six numbers a, b, c, alpha, beta, gamma (0 or more) expected, got [0.1, 0.1, 0.1, 1, "
+     "1, -1]"),
+    ({"su": "0.1"},
+     "su: six numbers a, b, c, alpha, beta, gamma (0 or more) expected, got '0.1'"),
+    ({"screening": [1]}, "screening: a dict of su_k, su_floor, assume_su, stability_samples, "
+                         "prereduce expected, got [1]"),
+    ({"screening": {"sigma": 3}}, "screening: 'sigma' is not one of su_k, su_floor, assume_su, "
+                                  "stability_samples, prereduce"),
+    ({"screening": {"su_k": 101}}, "su_k 101 is out of range (0 to 100)"),
+    ({"screening": {"su_floor": 2}}, "su_floor 2 is out of range (0 or more, at most 1 degree)"),
+    ({"screening": {"stability_samples": -1}},
+     "stability_samples -1 is out of range (0 to 100000)"),
+    ({"screening": {"prereduce": 1}}, "prereduce 1 is not True or False"),
+    ({"screening": {"assume_su": [0.1] * 5}},
+     "assume_su: six numbers a, b, c, alpha, beta, gamma (0 or more) expected, got [0.1, 0.1, "
+     "0.1, 0.1, 0.1]"),
 ])
 def test_wrong_settings_are_value_errors_naming_the_value(keywords, message):
     keywords = dict(keywords)

@@ -18,6 +18,14 @@ SETTINGS = [
     pytest.param(["--super", "2"], {"super": 2}, id="super2"),
     pytest.param(["--sub", "3", "--levels", "first"], {"sub": 3, "levels": "first"},
                  id="sub3-first"),
+    pytest.param(["--prereduce", "--stability-samples", "5", "--assume-su",
+                  "0.001,0.002,0.001,0.01,0.02,0.01"],
+                 {"screening": {"prereduce": True, "stability_samples": 5,
+                                "assume_su": [0.001, 0.002, 0.001, 0.01, 0.02, 0.01]}},
+                 id="screening"),
+    pytest.param(["--su-k", "2", "--su-floor", "0.05", "--levels", "first"],
+                 {"screening": {"su_k": 2, "su_floor": 0.05}, "levels": "first"},
+                 id="su-criteria"),
 ]
 
 
@@ -48,7 +56,8 @@ FIXTURE_FILES = sorted(p.name for p in FIXTURES.iterdir() if p.is_file())
 
 
 @pytest.mark.parametrize("name", FIXTURE_FILES)
-@pytest.mark.parametrize("options, keywords", [SETTINGS[0], SETTINGS[1], SETTINGS[4]])
+@pytest.mark.parametrize("options, keywords", [SETTINGS[0], SETTINGS[1], SETTINGS[4],
+                                               SETTINGS[6], SETTINGS[7]])
 def test_fixtures_agree_with_the_batch_program(name, options, keywords):
     path = str(FIXTURES / name)
     records = run_batch([*options, "--matrix", "0,1,0,1,0,0,0,0,-1", path])
@@ -104,3 +113,16 @@ def test_stopped_analyses_are_the_batch_programs_error_records(tmp_path, cell, c
         assert analysis.error == error
     else:
         assert record["error"] is not None
+
+
+def test_a_cell_with_its_uncertainties_is_the_batch_programs_record(tmp_path):
+    path = tmp_path / "cell.csv"
+    path.write_text("a,b,c,alpha,beta,gamma,centring\n"
+                    "5.1047(2),11.9720(5),5.4631(2),90,111.740(3),90,P\n")
+    options = ["--stability-samples", "10"]
+    (record,) = run_batch([*options, str(path)])
+    analysis = durnix.analyse([5.1047, 11.972, 5.4631, 90, 111.74, 90],
+                              su=[0.0002, 0.0005, 0.0002, np.nan, 0.003, float("nan")],
+                              screening={"stability_samples": 10})
+    assert record["stability"]["samples"]["n"] == 10
+    assert_matches_record(analysis, dict(record, id="", place=""))

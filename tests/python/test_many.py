@@ -93,6 +93,7 @@ SETTINGS = [
     pytest.param({"levels": "all", "criterion": 2, "error": 0.05}, id="all-test-criteria"),
     pytest.param({"levels": "first", "super": 2}, id="super2-first"),
     pytest.param({"levels": "all", "sub": 2}, id="sub2-all"),
+    pytest.param({"levels": "all", "screening": {"prereduce": True}}, id="prereduce"),
 ]
 
 

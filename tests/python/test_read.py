@@ -20,6 +20,13 @@ def test_records_are_the_batch_programs(name):
     assert len(records) == len(written) > 0
     for record, json in zip(records, written):
         assert (record.id, record.place) == (json["id"], json["place"])
+        # The space group as the file states it: the batch record resolves it further.
+        stated = json.get("reported")
+        if stated is None:
+            assert record.reported is None or json["input"] is None
+        else:
+            assert (record.reported["symbol"], record.reported["source"]) == (
+                stated["symbol"], stated["source"])
         if json["input"] is None:
             assert record.cell is None and record.centring is None and record.su is None
             assert record.kind in ("read_error", "skipped", "file_error")

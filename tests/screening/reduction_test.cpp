@@ -9,6 +9,7 @@
 #include <random>
 
 #include "screening_support.h"
+#include "tables/test_data.h"
 
 namespace durnix::screening {
 namespace {
@@ -167,6 +168,37 @@ TEST(Prereduce, FarSettingsOfTheFourteenLattices) {
   }
   std::printf("far settings: %d of %d cells without the lattice when not pre-reduced\n",
               wrongWithout, total);
+}
+
+// The built-in test sets, centred ones included, give the same lattices and verdicts with the
+// pre-reduction, and their matrices written take the cell as given to the cells written.
+TEST(Prereduce, TheTestSetsAsWithout) {
+  ScreeningSettings prereduce;
+  prereduce.prereduce = true;
+  const std::array<float, 6> noSu{kNone, kNone, kNone, kNone, kNone, kNone};
+  for (int n = 1; n <= kTestCount; ++n) {
+    SCOPED_TRACE(testRecord(n).label);
+    const CellParameters cell = cellFromText(testRecord(n).cell);
+    const auto centring = static_cast<Centring>(testRecord(n).latticeIndex);
+    const testing::Screened plain = testing::screenCell(cell, noSu, centring);
+    const testing::Screened pre =
+        testing::screenCell(cell, noSu, centring, std::nullopt, prereduce);
+    const CellAnalysis& a = plain.analysis.cells.front();
+    const CellAnalysis& b = pre.analysis.cells.front();
+    ASSERT_EQ(a.results.empty(), b.results.empty());
+    if (a.results.empty()) continue;
+    EXPECT_EQ(plain.cell().results.front().lattice, pre.cell().results.front().lattice);
+    EXPECT_EQ(a.results.front().verdict, b.results.front().verdict);
+    const Cell input{decimalValue(cell.a),     decimalValue(cell.b),    decimalValue(cell.c),
+                     decimalValue(cell.alpha), decimalValue(cell.beta), decimalValue(cell.gamma)};
+    const Cell conventional =
+        cellOf(transformMetric(fromCore(b.results.front().transform), metricOf(input)));
+    const CellParameters& v = b.results.front().cell;
+    const float written[6] = {v.a, v.b, v.c, v.alpha, v.beta, v.gamma};
+    for (size_t k = 0; k < 6; ++k) {
+      EXPECT_NEAR(conventional[k], written[k], k < 3 ? 2e-3 : 0.1) << "parameter " << k;
+    }
+  }
 }
 
 // The warning: a cell whose reduction matrix, or its inverse, has an entry above 3.

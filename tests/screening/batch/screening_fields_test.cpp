@@ -329,5 +329,50 @@ TEST(ScreeningOptions, ProgramWithPrereduce) {
   EXPECT_EQ(q.at("input").at("cell"), p.at("input").at("cell"));
 }
 
+// The reported group of each reader's records, through the program: CIF H-M items, mmCIF,
+// CRYST1 (with the PDB's H for a hexagonal setting), SHELX LATT with and without SYMM.
+TEST(ScreeningOptions, ReportedGroupOfEachReader) {
+  struct Case {
+    const char* file;
+    const char* id;
+    const char* source;
+    int number;
+    const char* lattice;
+  };
+  const Case cases[] = {
+      {"molecules.cif", "glycine_alpha", "_symmetry_space_group_name_H-M", 14, "mP"},
+      {"molecules.cif", "urea", "_space_group_name_H-M_alt", 113, "tP"},
+      {"molecules.cif", "corundum", "_space_group_name_H-M_alt", 167, "hR"},
+      {"lysozyme.cif", "1LYZ_LIKE", "_symmetry.space_group_name_H-M", 96, "tP"},
+      {"entries.pdb", "1AAA", "CRYST1", 96, "tP"},
+      {"entries.pdb", "3CCC", "CRYST1", 146, "hR"},
+      {"entries.pdb", "4DDD", "CRYST1", 5, "mC"},
+      {"glycine.ins", "glycine in P2(1)/n", "LATT/SYMM", 14, "mP"},
+      // LATT -7 without SYMM: C 1, a setting of P 1.
+      {"centred.res", "Cc test", "LATT/SYMM", 1, "aP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.id);
+    const test::ProgramRun run =
+        test::runProgram(DURNIX_BATCH_BINARY, {"--format", "jsonl", "--levels", "first",
+                                               std::string(DURNIX_BATCH_FIXTURES) + "/" + c.file});
+    // The fixtures hold error records too (status 1); the run itself is not refused.
+    ASSERT_TRUE(run.status == 0 || run.status == 1) << run.err;
+    std::istringstream lines(run.out);
+    bool found = false;
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json o = nlohmann::json::parse(line);
+      // The first record of the id (entries.pdb has a second 4DDD, an error record).
+      if (o.at("id") != c.id || found) continue;
+      found = true;
+      EXPECT_EQ(o.at("reported").at("source"), c.source);
+      EXPECT_EQ(o.at("reported").at("number"), c.number);
+      EXPECT_EQ(o.at("reported").at("lattice"), c.lattice);
+      EXPECT_NE(o.at("comparison").at("flag"), "unknown");
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 }  // namespace
 }  // namespace durnix::batch
