@@ -1,7 +1,10 @@
 // The command line of durnix-batch.
 #include "batch/options.h"
 
+#include <sched.h>
+
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <thread>
 
 #include "formats/number_text.h"
@@ -26,15 +29,12 @@ std::optional<double> numberOf(const std::string& text) {
   return number->value;
 }
 
-// A number of degrees within (low, high] or [low, high].
-CLI::Validator degrees(double low, bool lowIncluded, double high) {
+// A number of degrees from `low` to `high`; `range` says which in the message.
+CLI::Validator degrees(double low, double high, const std::string& range) {
   return checked([=](const std::string& text) -> std::string {
     const std::optional<double> value = numberOf(text);
     if (!value) return "\"" + text + "\" is not a number of degrees";
-    if (*value < low || (!lowIncluded && *value == low) || *value > high) {
-      return text + " is out of range (" + (lowIncluded ? "0 or more" : "more than 0") +
-             ", at most " + CLI::detail::to_string(high) + (high == 1 ? " degree)" : " degrees)");
-    }
+    if (!(*value >= low && *value <= high)) return text + " is out of range (" + range + ")";
     return {};
   });
 }
@@ -50,6 +50,18 @@ CLI::Validator wholeNumber(int low, int high, const std::string& range) {
     return {};
   });
 }
+
+// The determinant of a matrix, as the console judges a user matrix.
+double determinantOf(const TransformMatrix& m) {
+  auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
+  return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
+         e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
+         e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+}
+
+// Matrices of smaller determinant make no cell worth analysing (the console refuses them
+// too): the transformed cell's volume vanishes in the reduction and its geometry overflows.
+constexpr double kSmallestDeterminant = 1e-3;
 
 // The nine elements of the user matrix, by rows.
 std::optional<TransformMatrix> matrixOf(const std::string& text) {
@@ -70,8 +82,13 @@ std::optional<TransformMatrix> matrixOf(const std::string& text) {
 }  // namespace
 
 int defaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
+  // The cores this process may run on (taskset, a container's share), never more.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return CPU_COUNT(&cores);
+  }
+  const unsigned all = std::thread::hardware_concurrency();
+  return all == 0 ? 1 : static_cast<int>(all);
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -101,15 +118,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("LEVELS")
       ->check(CLI::IsMember({"all", "first"}))
       ->capture_default_str();
+  // Below a hundredth of a degree the single-precision axis test can no longer tell a row
+  // pair within the criterion, and the classification builds degenerate cells from it.
   app.add_option("--criterion", criterion,
-                 "the 2-axis criterion: direct and reciprocal rows within DEG degrees (at most 5)")
+                 "the 2-axis criterion: direct and reciprocal rows within DEG degrees "
+                 "(0.01 to 5)")
       ->type_name("DEG")
-      ->check(degrees(0, false, 5))
+      ->check(degrees(0.01, 5, "0.01 to 5 degrees"))
       ->capture_default_str();
   app.add_option("--error", error,
                  "the experimental error: \"metrically\" within DEG degrees (at most 1)")
       ->type_name("DEG")
-      ->check(degrees(0, true, 1))
+      ->check(degrees(0, 1, "0 or more, at most 1 degree"))
       ->capture_default_str();
   CLI::Option* superOption =
       app.add_option("--super", super, "super-cell search: stored matrices of determinant 2..N")
@@ -123,7 +143,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--matrix", matrix,
                  "the user matrix m11,m12,...,m33 (row i: new axis i) for cells of centring X")
       ->check(checked([](const std::string& text) -> std::string {
-        return matrixOf(text) ? "" : "\"" + text + "\" is not nine numbers m11,m12,...,m33";
+        const std::optional<TransformMatrix> m = matrixOf(text);
+        if (!m) return "\"" + text + "\" is not nine numbers m11,m12,...,m33";
+        for (float element : m->element) {
+          if (!std::isfinite(element)) {
+            return "\"" + text + "\" has an element beyond the single-precision range";
+          }
+        }
+        if (!(std::fabs(determinantOf(*m)) >= kSmallestDeterminant)) {
+          return "\"" + text + "\" is singular (determinant below 0.001)";
+        }
+        return {};
       }))
       ->type_name("M11,...,M33");
   app.add_option("--threads", options.threads, "analysing threads (default: every core)")

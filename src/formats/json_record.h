@@ -52,7 +52,7 @@ struct RecordOutcome {
 // Appends `record` with `append` (appendJsonRecord, appendCsvRecord or alike) whole: an error
 // record with the analysis's stop when it has no stored matrix, the record's own message when
 // it was not analysed, and an error record when a number of the analysis is not finite, none
-// of its numbers written. An analysis that stopped before the end of its descent is an error.
+// of its numbers written (with the core's stop as the reason when it stopped). An analysis that stopped before the end of its descent is an error.
 template <typename Append>
 RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
                                 const RecordSettings& settings, Append append) {
@@ -73,8 +73,15 @@ RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const
   try {
     append(out, record, analysis, std::string_view(), settings);
   } catch (const NonFiniteNumber& failure) {
+    // A cell the core stopped on (a degenerate one) may leave numbers that are not finite:
+    // its stop says why better than the numbers do.
+    std::string_view reason = failure.what();
+    for (const CellAnalysis& cell : analysis->cells) {
+      if (cell.stop != Stop::none && reason == failure.what()) reason = stopReason(cell.stop);
+    }
+    if (analysis->stop != Stop::none) reason = stopReason(analysis->stop);
     out.truncate(start);
-    append(out, record, nullptr, std::string_view(failure.what()), settings);
+    append(out, record, nullptr, reason, settings);
     return outcome;
   }
   bool stopped = analysis->stop != Stop::none;
