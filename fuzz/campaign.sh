@@ -13,7 +13,7 @@ plan=${DURNIX_FUZZ_PLAN:-"list_input:1:10100000 key_decoder:1:10100000 program:4
 build=build/fuzz
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DDURNIX_FUZZ=ON -DDURNIX_WERROR=ON \
-  -DDURNIX_TESTS=OFF -DDURNIX_BENCH=OFF -DDURNIX_BATCH=OFF >/dev/null
+  -DDURNIX_TESTS=OFF -DDURNIX_BENCH=OFF -DDURNIX_BATCH=ON >/dev/null
 cmake --build "$build" --target durnix_fuzz >/dev/null
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

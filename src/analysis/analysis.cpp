@@ -64,14 +64,16 @@ void reduceAndSearch(AnalysisState& state, CellAnalysis& out) {
 
 void descend(AnalysisState& state, CellAnalysis& out) {
   if (state.axisCount > kMaxAxesInUse) {
-    sortAxes(state, 7);
+    sortAxes(state, &TwoFoldAxis::deviation);
     state.axisCount = kMaxAxesInUse;
   }
   state.dropStep = 0;
   state.figureOfMerit = 999;
   state.resultReported = 0;
-  while (state.axisCount >= 0 && state.activeError < state.figureOfMerit) {
-    sortAxes(state, 7);
+  // A result left out does not end the descent, however well it fits.
+  state.resultLeftOut = false;
+  while (state.axisCount >= 0 && (state.resultLeftOut || state.activeError < state.figureOfMerit)) {
+    sortAxes(state, &TwoFoldAxis::deviation);
     state.cellTransform = state.savedTransform;
     state.axisCount = static_cast<int16_t>(state.axisCount - state.dropStep);
     // An even count above 3 is cut to the next lower odd count: before the first result the
@@ -80,24 +82,24 @@ void descend(AnalysisState& state, CellAnalysis& out) {
       countPerpendicularPartners(state);
       if (state.resultReported == 1) {
         for (int j = state.axisCount; j >= 1; --j) {
-          if (axisAt(state, j)[13] == 1) {
-            axisAt(state, j)[7] = 999;
-            sortAxes(state, 7);
+          if (axisAt(state, j).partners == 1) {
+            axisAt(state, j).deviation = 999;
+            sortAxes(state, &TwoFoldAxis::deviation);
             break;
           }
         }
       }
       state.axisCount = static_cast<int16_t>(state.axisCount - 1);
     }
-    state.figureOfMerit = state.axisCount > 0 ? axisAt(state, state.axisCount)[7] : 0.0f;
+    state.figureOfMerit = state.axisCount > 0 ? axisAt(state, state.axisCount).deviation : 0.0f;
     if (state.axisCount > 2) {
       // Most perpendicular partners first, ties in order of increasing row length.
       countPerpendicularPartners(state);
       for (int j = 1; j <= state.axisCount; ++j) {
         TwoFoldAxis& axis = axisAt(state, j);
-        axis[13] = stored(1000.0 * (6.0 - axis[13]) + axis[8]);
+        axis.partners = stored(1000.0 * (6.0 - axis.partners) + axis.length);
       }
-      sortAxes(state, 13);
+      sortAxes(state, &TwoFoldAxis::partners);
     }
     computeAxisAngles(state);
     const size_t resultsBefore = out.results.size();
@@ -106,6 +108,7 @@ void descend(AnalysisState& state, CellAnalysis& out) {
       pass.axes = state.axesInUse();
       out.passes.push_back(std::move(pass));
     }
+    state.resultLeftOut = false;
     try {
       classifyAxes(state);
     } catch (const ReductionGuardStop&) {
@@ -184,6 +187,26 @@ std::optional<Centring> centringOfLetter(std::string_view letter) {
     if (letter[0] == upper || letter[0] == upper - 'A' + 'a') return static_cast<Centring>(k);
   }
   return std::nullopt;
+}
+
+bool isBravaisLattice(CrystalSystem system, Centring centring) {
+  using enum Centring;
+  switch (system) {
+    case CrystalSystem::triclinic:
+      return centring == P;
+    case CrystalSystem::monoclinic:
+    case CrystalSystem::orthorhombic:
+      return centring != R && centring != X;
+    case CrystalSystem::tetragonal:
+      return centring == P || centring == I || centring == C || centring == F;
+    case CrystalSystem::trigonal:
+      return centring == R;
+    case CrystalSystem::hexagonal:
+      return centring == P;
+    case CrystalSystem::cubic:
+      return centring == P || centring == I || centring == F;
+  }
+  return false;
 }
 
 std::string_view systemLetter(CrystalSystem system) {

@@ -40,6 +40,12 @@ enum class CellLoop : int16_t { none, super, sub };
 std::string_view centringLetter(Centring centring);
 std::string_view systemLetter(CrystalSystem system);
 std::string_view systemName(CrystalSystem system);
+// Whether a crystal system and a centring form a Bravais lattice: the centring translations
+// are kept by the system's symmetry in its conventional setting. Tetragonal A or B is none
+// (a four-fold axis along c turns A into B, so the lattice would be F), nor any centring of
+// the hexagonal system or P of the rhombohedral (trigonal) one; tetragonal C and F are the
+// P and I lattices on axes turned by 45 degrees.
+bool isBravaisLattice(CrystalSystem system, Centring centring);
 // The centring of a letter (upper or lower case); empty for any other text.
 std::optional<Centring> centringOfLetter(std::string_view letter);
 

@@ -62,6 +62,7 @@ struct AnalysisState {
   Verdict symmetryVerdict = Verdict::metric;
   float figureOfMerit = 0;
   int16_t resultReported = 0, dropStep = 0;
+  bool resultLeftOut = false;  // the pass's result forms no Bravais lattice
 
   // Where the results go; with recordSteps also the reduction steps and the passes.
   CellAnalysis* record = nullptr;

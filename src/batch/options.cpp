@@ -4,9 +4,13 @@
 #include <sched.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
+#include "formats/input_list.h"
+#include "formats/line_source.h"
 #include "formats/number_text.h"
 #include "state/numbers.h"
 
@@ -43,7 +47,8 @@ CLI::Validator degrees(double low, double high, const std::string& range) {
 CLI::Validator wholeNumber(int low, int high, const std::string& range) {
   return checked([=](const std::string& text) -> std::string {
     const std::optional<double> value = numberOf(text);
-    if (!value || *value != static_cast<double>(static_cast<long>(*value))) {
+    // std::trunc, not a cast to an integer: a value beyond the integers' range has none.
+    if (!value || !std::isfinite(*value) || *value != std::trunc(*value)) {
       return "\"" + text + "\" is not a whole number";
     }
     if (*value < low || *value > high) return text + " is out of range (" + range + ")";
@@ -160,6 +165,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->type_name("N")
       ->check(wholeNumber(1, 4096, "1 to 4096"));
   app.add_flag("--quiet", options.quiet, "no progress line on a terminal");
+  int progressAfter = 1;
+  app.add_option("--progress-after", progressAfter,
+                 "the progress line shows once the run has taken S seconds")
+      ->type_name("S")
+      ->check(wholeNumber(0, 86400, "0 to 86400"))
+      ->capture_default_str();
+  bool recursive = false, nulSeparated = false;
+  std::string filesFrom;
+  app.add_flag("-r,--recursive", recursive,
+               "read the files of the known extensions under each directory FILE, at any depth, "
+               "in sorted order");
+  app.add_option("--files-from", filesFrom,
+                 "read the paths of the input files from LIST (- for standard input), one a line")
+      ->type_name("LIST");
+  app.add_flag("-0,--null", nulSeparated, "the paths of --files-from are separated by NUL bytes");
+  app.add_flag("--verbose", options.verbose,
+               "say which columns the header of each table names, and other notices on input");
 
   CommandLine result;
   try {
@@ -176,6 +198,26 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                  "\nRun with --help for more information.\n";
     return result;
   }
+  auto wrong = [&](const std::string& text) {
+    result.status = 2;
+    result.err = "durnix-batch: " + text + "\nRun with --help for more information.\n";
+    return result;
+  };
+  if (nulSeparated && filesFrom.empty()) return wrong("--null needs --files-from");
+  if (!filesFrom.empty()) {
+    if (filesFrom == "-" &&
+        std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
+      return wrong("standard input cannot be both the list of --files-from and an input file");
+    }
+    try {
+      std::vector<std::string> listed = readPathList(filesFrom, nulSeparated);
+      options.files.insert(options.files.end(), std::make_move_iterator(listed.begin()),
+                           std::make_move_iterator(listed.end()));
+    } catch (const InputError& failure) {
+      return wrong(std::string("--files-from: ") + failure.what());
+    }
+  }
+  if (recursive) options.files = withDirectoriesExpanded(options.files);
   if (options.files.empty()) {
     result.status = 2;
     result.err =
@@ -203,6 +245,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   options.output.loop = options.analysis.loop;
   options.output.determinantLimit = options.analysis.determinantLimit;
   if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);
+  options.progressAfter = std::chrono::seconds(progressAfter);
   result.options = options;
   return result;
 }

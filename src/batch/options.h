@@ -1,6 +1,7 @@
 // The command line of durnix-batch.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct BatchOptions {
   TransformMatrix userMatrix = TransformMatrix::identity();
   int threads = 1;
   bool quiet = false;
+  // How long a run goes on before its progress line shows.
+  std::chrono::seconds progressAfter{1};
+  bool verbose = false;  // notices about the input files (a table's columns) on standard error
 };
 
 // What the command line asks for: a run with its options, or an end with the text to show

@@ -72,6 +72,7 @@ void processBatch(Batch& batch, const RecordWriter& writer, const Settings& sett
     if (record.kind == RecordKind::fileError) {
       batch.fileErrors.push_back(record.place + ": " + record.message);
     }
+    for (const FileNotice& notice : record.notices) batch.fileErrors.push_back(notice.text);
     if (record.kind != RecordKind::cell) {
       writer.write(record, nullptr, batch.output, batch.tally);
       batch.recordEnds.push_back(batch.output.size());
@@ -209,6 +210,7 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
   Batch batch;
   BatchSize size(settings, settings.bytesInFlight);
   while (fillBatch(batch, input, size.records(), settings)) {
+    if (settings.whenRead) settings.whenRead(batch);
     processBatch(batch, writer, settings.analysis);
     size.written(batch);
     sink(batch);
@@ -288,6 +290,7 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
     try {
       while (Batch* batch = free.pop()) {
         if (!fillBatch(*batch, input, size.records(), settings)) break;
+        if (settings.whenRead) settings.whenRead(*batch);
         batch->sequence = sequence++;
         work.push(batch);
       }

@@ -35,6 +35,9 @@ struct PipelineSettings {
   std::function<bool()> stopRequested = [] { return false; };
   // Told what the run had to do without (a thread that did not start).
   std::function<void(const std::string&)> notice = [](const std::string&) {};
+  // Called on the reading thread with each batch as it is read, before its analysis (the
+  // progress line counts the work read ahead of the output).
+  std::function<void(const Batch&)> whenRead;
 };
 
 // Receives each batch, in input order, on the calling thread. It may throw to end the run.

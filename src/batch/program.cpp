@@ -150,8 +150,23 @@ int run(const BatchOptions& options) {
   limitMemoryPools(options.threads);
   std::atomic<uint64_t> bytesRead{0};
   InputFiles input(options.files, options.input, options.userMatrix, &bytesRead);
+  input.setVerbose(options.verbose);
   const std::unique_ptr<RecordWriter> writer = makeWriter(options.output);
-  Progress progress(!options.quiet, knownInputSize(options.files), &bytesRead);
+  Progress progress(progressOnStandardError(options.quiet, options.progressAfter),
+                    knownInputSize(options.files), &bytesRead);
+  // The work of a record in stored matrices: each cell goes through every matrix of the loop.
+  const StoredMatrixRange loop =
+      storedMatrixRange(options.analysis.loop, options.analysis.determinantLimit);
+  const auto matricesPerCell = static_cast<uint64_t>(loop.last - loop.first + 1);
+  auto workOf = [&](const Batch& batch, bool read) {
+    uint64_t cells = 0;
+    for (size_t i = 0; i < batch.count; ++i) {
+      const CellRecord& record = batch.records[i];
+      if (read ? record.kind == RecordKind::cell : record.hasCell()) ++cells;
+    }
+    return cells * matricesPerCell;
+  };
+  uint64_t workDone = 0;
   Tally tally;
   try {
     TextBuffer header;
@@ -165,14 +180,17 @@ int run(const BatchOptions& options) {
       progress.clear();
       message(text);
     };
+    settings.whenRead = [&](const Batch& batch) { progress.read(workOf(batch, true)); };
     runPipeline(input, *writer, settings, [&](const Batch& batch) {
       for (const std::string& fileError : batch.fileErrors) {
         progress.clear();
         message(fileError);
       }
+      progress.beforeOutput();
       writeOutput(batch.output.view(), batch.recordEnds);
       tally.add(batch.tally);
-      progress.update(tally.records);
+      workDone += workOf(batch, false);
+      progress.update(tally.records, workDone);
       if (stopSignal != 0) throw Stopped();
     });
   } catch (const WriteError& error) {

@@ -9,6 +9,13 @@ namespace durnix {
 namespace {
 
 constexpr unsigned char kEscape = 0x1b;
+constexpr unsigned char kBell = 0x07;
+constexpr unsigned char kCancel = 0x18;
+constexpr unsigned char kSubstitute = 0x1a;
+// The bytes after ESC that open a control string: DCS, SOS, OSC, PM and APC.
+bool opensControlString(unsigned char byte) {
+  return byte == 'P' || byte == 'X' || byte == ']' || byte == '^' || byte == '_';
+}
 // No key sends longer parameters than "24;16".
 constexpr size_t kLongestParameters = 8;
 
@@ -125,6 +132,15 @@ void KeyDecoder::feed(unsigned char byte, std::vector<std::string>& keys) {
     case State::linuxFunction:
       feedLinuxFunction(byte, keys);
       break;
+    case State::mouse:
+      feedMouse();
+      break;
+    case State::string:
+      feedString(byte);
+      break;
+    case State::stringEscape:
+      feedStringEscape(byte, keys);
+      break;
   }
 }
 
@@ -158,6 +174,8 @@ void KeyDecoder::feedEscape(unsigned char byte, std::vector<std::string>& keys) 
     startSequence(State::csi);
   } else if (byte == 'O') {
     startSequence(State::ss3);
+  } else if (opensControlString(byte)) {
+    state_ = State::string;
   } else if (byte == kEscape) {
     keys.emplace_back(kEscapeKey);
     state_ = State::escape;
@@ -174,6 +192,9 @@ void KeyDecoder::feedCsi(unsigned char byte, std::vector<std::string>& keys) {
   } else if (isParameter(byte) || (isIntermediate(byte) && byte != '$')) {
     // An intermediate byte makes the parameters unreadable: the sequence is discarded.
     addParameter(State::csi, byte);
+  } else if (byte == 'M' && parameters_.empty() && !overlong_) {
+    state_ = State::mouse;  // an old-style mouse report: three bytes follow
+    mouseBytesLeft_ = 3;
   } else if (isFinal(byte) || byte == '$') {
     finishCsi(byte, keys);
   } else {
@@ -189,6 +210,23 @@ void KeyDecoder::feedSs3(unsigned char byte, std::vector<std::string>& keys) {
   } else {
     breakSequence(byte, keys);
   }
+}
+
+// The three bytes of ESC [ M, any values: the button and the position, each offset by 32.
+void KeyDecoder::feedMouse() {
+  if (--mouseBytesLeft_ > 0) state_ = State::mouse;
+}
+
+// A control string's text is discarded up to BEL or ESC \; CAN and SUB cancel it.
+void KeyDecoder::feedString(unsigned char byte) {
+  if (byte == kBell || byte == kCancel || byte == kSubstitute) return;
+  state_ = byte == kEscape ? State::stringEscape : State::string;
+}
+
+// ESC \ ends the string; ESC and any other byte ends it too and starts a sequence of its own.
+void KeyDecoder::feedStringEscape(unsigned char byte, std::vector<std::string>& keys) {
+  if (byte == '\\') return;
+  feedEscape(byte, keys);
 }
 
 // ESC [ [ A..E: F1 to F5 of the Linux console.

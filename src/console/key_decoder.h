@@ -19,10 +19,15 @@ namespace durnix {
 //   with a modifier (ESC [ 1 ; 5 C) are the other special key: still a key, matching no
 //   option.
 // - Any other sequence (a mouse report, a pasted-text mark, an Alt-modified character) is
-//   discarded whole: none of its bytes is typed.
+//   discarded whole: none of its bytes is typed. So are the terminal's own reports: the
+//   old-style mouse report ESC [ M and its three bytes, and the control strings (OSC ESC ],
+//   DCS ESC P, and SOS, PM and APC: ESC X, ESC ^, ESC _) up to their end, BEL or ESC \ (a
+//   terminal's answer to a colour query is one), or CAN or SUB, which cancel them.
 // - Carriage return and line feed are ENTER, BS and DEL Backspace, NUL Ctrl-@; every other
 //   byte is a key of its own.
-// - ESC alone is the Escape key once no byte has followed it for a while (pause()).
+// - ESC alone is the Escape key once no byte has followed it for a while (pause()); a pause
+//   also ends an unfinished sequence or control string, so that a string begun by hand
+//   (Alt-]) cannot swallow the keys typed after it.
 class KeyDecoder {
  public:
   // Feeds one byte; appends every key it completes to `keys`.
@@ -34,7 +39,16 @@ class KeyDecoder {
   bool pending() const { return state_ != State::ground; }
 
  private:
-  enum class State { ground, escape, csi, ss3, linuxFunction };
+  enum class State {
+    ground,
+    escape,
+    csi,
+    ss3,
+    linuxFunction,
+    mouse,         // the three bytes of an old-style mouse report
+    string,        // a control string, up to its end
+    stringEscape,  // ESC inside a control string: ESC \ ends it
+  };
 
   // One function for each state: the byte that follows what has been fed so far.
   void feedGround(unsigned char byte, std::vector<std::string>& keys);
@@ -42,6 +56,9 @@ class KeyDecoder {
   void feedCsi(unsigned char byte, std::vector<std::string>& keys);
   void feedSs3(unsigned char byte, std::vector<std::string>& keys);
   void feedLinuxFunction(unsigned char byte, std::vector<std::string>& keys);
+  void feedMouse();
+  void feedString(unsigned char byte);
+  void feedStringEscape(unsigned char byte, std::vector<std::string>& keys);
   void startSequence(State state);
   void addParameter(State state, unsigned char byte);
   void breakSequence(unsigned char byte, std::vector<std::string>& keys);
@@ -51,6 +68,7 @@ class KeyDecoder {
   State state_ = State::ground;
   std::string parameters_;  // the parameter bytes of the sequence being read
   bool overlong_ = false;   // more parameter bytes than any key sends: discarded at its end
+  int mouseBytesLeft_ = 0;  // of an old-style mouse report
 };
 
 // Decodes a burst of bytes followed by a pause: every key they hold.

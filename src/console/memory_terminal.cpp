@@ -15,7 +15,7 @@ std::optional<std::string> MemoryTerminal::waitKey(const Screen& screen) { retur
 
 std::optional<std::string> MemoryTerminal::waitLine(Screen& screen) {
   std::optional<std::string> line = next(screen);
-  if (line) screen.printItem(*line);
+  if (line) screen.echoLine(*line);
   return line;
 }
 

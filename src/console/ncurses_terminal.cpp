@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,17 @@ struct FatalSignalState {
 };
 FatalSignalState fatalSignalState;
 
+// The text of the screen last drawn, as finish() writes it after the program: the handler
+// writes it once the terminal is restored, so that a program ended by a signal leaves its
+// last screen readable as one ended by Q does. Two buffers: draw() fills the one not shown
+// and then makes it the shown one, so that a signal never finds a half-written text.
+struct LastScreenText {
+  std::array<std::array<char, Screen::kRows*(Screen::kColumns + 1)>, 2> text{};
+  std::array<size_t, 2> length{};
+  volatile sig_atomic_t shown = -1;  // the buffer to write, -1 for none
+};
+LastScreenText lastScreenText;
+
 constexpr std::array<int, 3> kFatalSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // Only async-signal-safe calls: tcsetattr, write and _exit.
@@ -49,6 +62,13 @@ void restoreTerminalAndExit(int signalNumber) {
   if (state.haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &state.shellModes);
   if (state.resetLength > 0) {
     const ssize_t written = write(STDOUT_FILENO, state.reset.data(), state.resetLength);
+    static_cast<void>(written);
+  }
+  const sig_atomic_t shown = lastScreenText.shown;
+  if (shown >= 0) {
+    const size_t k = static_cast<size_t>(shown);
+    const ssize_t written =
+        write(STDOUT_FILENO, lastScreenText.text[k].data(), lastScreenText.length[k]);
     static_cast<void>(written);
   }
   _exit(128 + signalNumber);
@@ -92,6 +112,7 @@ class FatalSignalGuard {
       sigaction(kFatalSignals[i], &previous_[i], nullptr);
     }
     fatalSignalState = FatalSignalState{};
+    lastScreenText.shown = -1;
   }
   FatalSignalGuard(const FatalSignalGuard&) = delete;
   FatalSignalGuard& operator=(const FatalSignalGuard&) = delete;
@@ -185,6 +206,29 @@ Ready waitForInput(int timeoutMs) {
 constexpr std::array<short, 8> kBaseColours = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                COLOR_YELLOW, COLOR_WHITE};
+
+// The rows of a screen from the first to the last that is not blank, trailing blanks
+// removed, each ended by a line feed: what the terminal keeps of the program's last screen.
+std::string lastScreenRows(const Screen& screen) {
+  int first = 1;
+  int last = Screen::kRows;
+  while (first <= last && screen.trimmedRow(first).empty()) ++first;
+  while (last >= first && screen.trimmedRow(last).empty()) --last;
+  std::string text;
+  for (int row = first; row <= last; ++row) text += screen.trimmedRow(row) + "\n";
+  return text;
+}
+
+// Keeps the text of a screen just drawn for the fatal-signal handler.
+void keepForSignals(const Screen& screen) {
+  const std::string text = lastScreenRows(screen);
+  const size_t k = lastScreenText.shown == 0 ? 1 : 0;
+  const size_t length = std::min(text.size(), lastScreenText.text[k].size());
+  std::copy_n(text.data(), length, lastScreenText.text[k].data());
+  lastScreenText.length[k] = length;
+  std::atomic_signal_fence(std::memory_order_release);  // the text before the switch
+  lastScreenText.shown = static_cast<sig_atomic_t>(k);
+}
 
 }  // namespace
 
@@ -290,6 +334,7 @@ NcursesTerminal::~NcursesTerminal() = default;
 
 void NcursesTerminal::draw(const Screen& screen) {
   lastDraw_ = std::chrono::steady_clock::now();
+  keepForSignals(screen);
   if (windowTooSmall()) {
     drawTooSmallNotice();
     return;
@@ -373,7 +418,7 @@ std::optional<std::string> NcursesTerminal::waitLine(Screen& screen) {
     if (editor.feed(*key)) break;
   }
   curs_set(0);
-  screen.printItem(editor.text());
+  screen.echoLine(editor.text());
   return editor.text();
 }
 
@@ -389,14 +434,8 @@ void NcursesTerminal::finish(const Screen& screen) {
   // Leaving the screen brings back what the terminal showed before the program, and with
   // it the end screens would vanish unread: the last screen's rows, from the first to the
   // last that is not blank, are written there once more as plain text.
-  int first = 1;
-  int last = Screen::kRows;
-  while (first <= last && screen.trimmedRow(first).empty()) ++first;
-  while (last >= first && screen.trimmedRow(last).empty()) --last;
-  for (int row = first; row <= last; ++row) {
-    const std::string text = screen.trimmedRow(row) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  }
+  const std::string text = lastScreenRows(screen);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 

@@ -18,8 +18,9 @@ namespace durnix {
 // terminal smaller than 80 x 25 shows a notice until it is enlarged; keys typed meanwhile
 // are ignored.
 //
-// While the object lives, SIGINT, SIGTERM and SIGHUP restore the terminal and end the
-// program with status 128 + the signal number, and SIGWINCH is the object's own. The
+// While the object lives, SIGINT, SIGTERM and SIGHUP restore the terminal, write the text of
+// the screen last drawn there (as finish() does) and end the program with status 128 + the
+// signal number, and SIGWINCH is the object's own. The
 // terminal is restored by finish() and, at the latest, by the destructor. There is one
 // interactive terminal at a time.
 class NcursesTerminal : public Terminal {

@@ -55,6 +55,14 @@ void Screen::putText(int row, int column, std::string_view text) {
   }
 }
 
+void Screen::echoLine(std::string_view line) {
+  if (column_ == kColumns) lineBreak();
+  const size_t room = static_cast<size_t>(kColumns - column_);
+  if (line.size() > room) line.remove_prefix(line.size() - room);
+  putText(row_, column_, line);
+  column_ += static_cast<int>(line.size());
+}
+
 void Screen::putCharacter(char c) {
   cells_[static_cast<size_t>(row_ - 1)][static_cast<size_t>(column_ - 1)] =
       ScreenCell{visibleCharacter(c), colour_};

@@ -51,6 +51,11 @@ class Screen {
   // visibleCharacter, up to column 80 at most (the rest is left out); the cursor stays, and
   // nothing breaks or scrolls.
   void putText(int row, int column, std::string_view text);
+  // Echoes a line that has been read at the cursor, as the line editor left it on its row:
+  // the line, or of a longer one its last characters that fill the row up to column 79, so
+  // that the cursor stays on the row after them (at a cursor in column 80 the line editor
+  // works on the next row, and so does the echo). Nothing breaks or scrolls but for that.
+  void echoLine(std::string_view line);
   // The comma between printed items: blanks up to the next print zone (columns 1, 15, 29,
   // 43, 57), a whole zone when already at a zone start, a line break when the next zone
   // would start at column 71 or later.

@@ -47,7 +47,7 @@ std::optional<std::string> ScriptedTerminal::waitLine(Screen& screen) {
     c = std::fgetc(input_);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  screen.printItem(line);
+  screen.echoLine(line);
   return line;
 }
 

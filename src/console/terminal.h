@@ -17,7 +17,8 @@ class Terminal {
   // Shows the screen and waits for one key, without echo. Empty when input has ended.
   virtual std::optional<std::string> waitKey(const Screen& screen) = 0;
   // Shows the screen and reads one line. The typed text is echoed onto the screen from the
-  // cursor (the cursor ends after it). Empty when input has ended.
+  // cursor with Screen::echoLine, within its row (the cursor ends after it). Empty when
+  // input has ended.
   virtual std::optional<std::string> waitLine(Screen& screen) = 0;
   // Called during long work so that an interactive terminal can show progress.
   virtual void showProgress(const Screen&) {}

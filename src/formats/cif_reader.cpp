@@ -61,13 +61,7 @@ class CifReader final : public RecordReader {
 
   bool next(CellRecord& record) override {
     while (handedOut_ == records_.size()) {
-      if (!readChunk()) {
-        if (blocksSeen_ > 0) return false;
-        blocksSeen_ = 1;
-        setPlace(record, fileName_, 1);
-        record.fail("the file holds no data block");
-        return true;
-      }
+      if (!readChunk()) return false;
     }
     record = records_[handedOut_++];
     return true;

@@ -38,12 +38,14 @@ InputFiles::InputFiles(std::vector<std::string> paths, InputFormat format,
 InputFiles::~InputFiles() = default;
 
 std::string InputFiles::displayName(const std::string& path) {
-  return path == "-" ? "<stdin>" : path;
+  if (path == "-") return "<stdin>";
+  return std::string(withoutGzipSuffix(path));
 }
 
 // Opens the file; throws InputError when it cannot be opened or is a directory.
 void InputFiles::open(const std::string& path) {
   fileName_ = displayName(path);
+  filePath_ = path == "-" ? fileName_ : path;
   int fd = STDIN_FILENO;
   if (path != "-") {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,26 +57,28 @@ void InputFiles::open(const std::string& path) {
     throw InputError("is a directory");
   }
   source_ = std::make_unique<LineSource>(fd, fd != STDIN_FILENO, bytesRead_);
+  if (source_->empty()) throw InputError("holds no cell");
   InputFormat format = format_;
-  if (format == InputFormat::automatic) format = formatOfFileName(path);
+  if (format == InputFormat::automatic && path != "-") format = formatOfFileName(path);
   if (format == InputFormat::automatic) {
     const std::string_view head = source_->head(32);
     const std::optional<InputFormat> found = formatOfContent(head);
-    // A file of blanks holds no records (read as an empty data file).
+    // A file of blanks is read as a data file, which finds no cell in it.
     if (!found && head.find_first_not_of(" \t\r\n") != std::string_view::npos) {
       throw InputError("is in no format this program reads (give it with --input)");
     }
     format = found.value_or(InputFormat::data);
   }
   reader_ = makeReader(format, *source_, fileName_);
+  recordsOfFile_ = 0;
 }
 
 void InputFiles::fileFailed(CellRecord& record, const std::string& message, size_t line) {
   record.reset();
   record.kind = RecordKind::fileError;
-  record.id = fileName_;
-  record.place = fileName_;
-  if (line > 0) setPlace(record, fileName_, line);
+  record.id = filePath_;
+  record.place = filePath_;
+  if (line > 0) setPlace(record, filePath_, line);
   record.message = message;
   reader_.reset();
   source_.reset();
@@ -89,6 +93,7 @@ bool InputFiles::next(CellRecord& record) {
         open(path);
       } catch (const InputError& error) {
         fileName_ = displayName(path);
+        filePath_ = path == "-" ? fileName_ : path;
         fileFailed(record, error.what(), 0);
         return true;
       }
@@ -96,13 +101,28 @@ bool InputFiles::next(CellRecord& record) {
     try {
       record.reset();
       if (reader_->next(record)) {
+        ++recordsOfFile_;
         if (record.kind == RecordKind::cell && record.input.centring == Centring::X) {
           record.input.userMatrix = userMatrix_;
         }
+        if (!verbose_) {
+          std::erase_if(record.notices, [](const FileNotice& n) { return n.verboseOnly; });
+        }
         return true;
       }
+    } catch (const LongLineError& error) {
+      // The line is passed over; the reader goes on with the next one.
+      record.reset();
+      setPlace(record, fileName_, source_->lineNumber());
+      record.fail(error.what());
+      ++recordsOfFile_;
+      return true;
     } catch (const InputError& error) {
       fileFailed(record, error.what(), source_->lineNumber());
+      return true;
+    }
+    if (recordsOfFile_ == 0) {
+      fileFailed(record, "holds no cell", 0);
       return true;
     }
     reader_.reset();

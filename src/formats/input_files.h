@@ -26,7 +26,12 @@ class InputFiles {
   // record of kind fileError, and the next file is read. False after the last file.
   bool next(CellRecord& record);
 
-  // The name of a file in places and messages ("<stdin>" for "-").
+  // Whether the records carry the notices meant for --verbose only (which columns a table's
+  // header names, ...); by default they are dropped.
+  void setVerbose(bool verbose) { verbose_ = verbose; }
+
+  // The name of a file in places and messages ("<stdin>" for "-"; a compressed file without
+  // its ".gz").
   static std::string displayName(const std::string& path);
 
  private:
@@ -37,8 +42,11 @@ class InputFiles {
   InputFormat format_;
   TransformMatrix userMatrix_;
   std::atomic<uint64_t>* bytesRead_;
+  bool verbose_ = false;
   size_t nextPath_ = 0;
-  std::string fileName_;
+  size_t recordsOfFile_ = 0;
+  std::string fileName_;  // in the places of records
+  std::string filePath_;  // in file errors: the name as given
   std::unique_ptr<LineSource> source_;
   std::unique_ptr<RecordReader> reader_;
 };

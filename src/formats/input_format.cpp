@@ -9,6 +9,7 @@ namespace durnix::formats {
 namespace {
 
 std::string_view extensionOf(std::string_view path) {
+  path = withoutGzipSuffix(path);
   const size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
@@ -43,6 +44,15 @@ bool isTableHeader(std::string_view line) {
 }
 
 }  // namespace
+
+std::string_view withoutGzipSuffix(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.size() > 3 && equalNoCase(name.substr(name.size() - 3), ".gz")) {
+    return path.substr(0, path.size() - 3);
+  }
+  return path;
+}
 
 std::optional<InputFormat> inputFormatOfName(std::string_view name) {
   struct Name {

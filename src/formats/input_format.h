@@ -13,8 +13,12 @@ std::optional<InputFormat> inputFormatOfName(std::string_view name);
 // The name of a format, for messages.
 std::string_view inputFormatName(InputFormat format);
 
+// The path without a final ".gz" (in either case): the name of a compressed file's contents.
+std::string_view withoutGzipSuffix(std::string_view path);
+
 // The format its extension gives a file: .cif .mmcif, .pdb .ent, .ins .res, .csv .tsv;
-// automatic for any other name (then the content decides).
+// automatic for any other name (then the content decides). A ".gz" after the extension is
+// passed over: "1abc.pdb.gz" is a PDB file.
 InputFormat formatOfFileName(std::string_view path);
 
 // The format of a file from its first lines: a CIF block header or magic comment, PDB

@@ -2,6 +2,7 @@
 #include "formats/json_record.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -35,11 +36,11 @@ void appendMatrix(TextBuffer& out, const Matrix3& m, Elements elements = Element
   out += ']';
 }
 
-void appendFields(TextBuffer& out, const TwoFoldAxis& axis, int first) {
+void appendFields(TextBuffer& out, const std::array<float, 3>& fields) {
   out += '[';
-  for (int n = first; n < first + 3; ++n) {
-    if (n > first) out += ',';
-    appendRecordNumber(out, axis[n]);
+  for (size_t n = 0; n < 3; ++n) {
+    if (n > 0) out += ',';
+    appendRecordNumber(out, fields[n]);
   }
   out += ']';
 }
@@ -131,13 +132,13 @@ class JsonRecord {
     for (size_t n = 0; n < cell.axes.size(); ++n) {
       const TwoFoldAxis& axis = cell.axes[n];
       out.append(n > 0 ? ",{\"direct\":" : "{\"direct\":");
-      appendFields(out, axis, 1);
+      appendFields(out, axis.direct);
       out.append(",\"reciprocal\":");
-      appendFields(out, axis, 10);
+      appendFields(out, axis.reciprocal);
       out.append(",\"deviation\":");
-      appendRecordNumber(out, axis[7]);
+      appendRecordNumber(out, axis.deviation);
       out.append(",\"length\":");
-      appendRecordNumber(out, axis[8]);
+      appendRecordNumber(out, axis.length);
       out += '}';
     }
   }

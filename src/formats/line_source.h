@@ -1,4 +1,5 @@
 // Reads a file line by line in bounded chunks, so that memory does not grow with the file.
+// gzip-compressed files are read as their contents, whatever their names.
 #pragma once
 
 #include <atomic>
@@ -16,13 +17,21 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A line longer than LineSource::kMaxLine. The line has been passed over (lineNumber() is its
+// number), so that reading can go on with the next line.
+class LongLineError : public InputError {
+ public:
+  using InputError::InputError;
+};
+
 class LineSource {
  public:
-  // The longest line read; a longer one is an input error.
+  // The longest line read, without its line end; a longer one is skipped with LongLineError.
   static constexpr size_t kMaxLine = size_t{16} << 20;
 
   // Reads the open file descriptor `fd`, and closes it at the end unless `owned` is false.
-  // Every byte read is added to `bytesRead` when one is given (for the progress line).
+  // gzip data (by its magic bytes) is decompressed; other data is read as it is. Every byte
+  // of the file read is added to `bytesRead` when one is given (for the progress line).
   LineSource(int fd, bool owned, std::atomic<uint64_t>* bytesRead = nullptr);
   // Reads the text held in memory.
   explicit LineSource(std::string contents);
@@ -30,24 +39,31 @@ class LineSource {
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
 
-  // The next line without its line end ("\n" or "\r\n"); false at the end of the file. The
-  // view stays valid until the next call. Throws InputError when the file cannot be read.
+  // The next line without its line end ("\n" or "\r\n"); false at the end of the file. A
+  // UTF-8 byte-order mark before the first line is left out. The view stays valid until the
+  // next call. Throws InputError when the file cannot be read, LongLineError for a line over
+  // kMaxLine bytes (the next call reads the line after it).
   bool next(std::string_view& line);
   // The start of the file, before any line is taken: at least `lines` lines, or the whole
   // file, or one chunk, whichever is shortest.
   std::string_view head(size_t lines);
   // The number of the last line returned, counting from 1.
   size_t lineNumber() const { return lineNumber_; }
+  // True when no byte at all is left to read: before the first line, an empty file.
+  bool empty();
 
  private:
   bool fill();
+  void skipByteOrderMark();
+  [[noreturn]] void skipLongLine();
 
-  int fd_ = -1;
-  bool owned_ = false;
+  void* gz_ = nullptr;  // the zlib stream (gzFile) over the file descriptor
+  uint64_t rawOffset_ = 0;
   std::atomic<uint64_t>* bytesRead_ = nullptr;
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;
   bool atEnd_ = false;
+  bool markChecked_ = false;
   size_t lineNumber_ = 0;
 };
 

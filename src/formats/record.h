@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 
@@ -20,6 +22,29 @@ enum class RecordKind : int8_t {
 // The names of the six cell parameters, in the order of CellParameters.
 constexpr std::array<const char*, 6> kParameterNames = {"a", "b", "c", "alpha", "beta", "gamma"};
 
+// The space group a record states, as the file writes it, and where the file writes it. The
+// readers keep it unresolved: what it means (number, system, Bravais type) is decided above.
+struct ReportedSymmetry {
+  // The symbol or number as written: a Hermann-Mauguin symbol ("P 1 21/c 1"), a Hall symbol
+  // ("-P 2ybc"), an International Tables number ("14"), or for SHELX the LATT value ("-7";
+  // "1" when the file has no LATT). Empty when only operators are given.
+  std::string symbol;
+  // Where it came from: the CIF item ("_space_group_name_H-M_alt", "_space_group_IT_number",
+  // "_space_group_symop_operation_xyz", "_symmetry.space_group_name_H-M", ...), "CRYST1" for
+  // PDB columns 56-66, "LATT/SYMM" for SHELX.
+  std::string source;
+  // The symmetry operators as written ("x,y,z", "-x,y+1/2,-z+1/2"): a CIF block's operator
+  // loop when that is the source; for SHELX the SYMM operators (SHELX leaves out x,y,z, and
+  // the centring and the inversion are said by LATT). Empty for the other sources.
+  std::vector<std::string> operators;
+};
+
+// A message about the file for standard error, carried by the first record it concerns.
+struct FileNotice {
+  bool verboseOnly = false;  // shown with --verbose only
+  std::string text;
+};
+
 struct CellRecord {
   RecordKind kind = RecordKind::cell;
   std::string id;     // the table's id, the CIF data block, the SHELX title; empty: use place
@@ -28,6 +53,12 @@ struct CellRecord {
   // Standard uncertainties in the units of the values; negative where a value has none.
   std::array<float, 6> su{-1, -1, -1, -1, -1, -1};
   std::string message;  // why the record was not read, or was skipped
+  // The space group the record states, when it states one.
+  std::optional<ReportedSymmetry> reported;
+  // Remarks on how the record was read, each a sentence ("read on rhombohedral axes ...").
+  std::vector<std::string> notes;
+  // Messages about the file (not the record) for standard error, each shown once.
+  std::vector<FileNotice> notices;
 
   // Starts a record afresh, keeping the capacity of its texts.
   void reset() {
@@ -37,6 +68,9 @@ struct CellRecord {
     input = CellInput{};
     su.fill(-1);
     message.clear();
+    reported.reset();
+    notes.clear();
+    notices.clear();
   }
   bool hasSu() const {
     for (float s : su) {

@@ -85,13 +85,6 @@ double askParameter(const ProgramState& state, Console& console, const Prompt& p
   return console.readNumber("]");
 }
 
-double determinant(const Matrix3& m) {
-  auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
-  return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
-         e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
-         e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
-}
-
 // Matrices of smaller determinant make no cell worth analysing: the transformed cell's
 // volume vanishes in the reduction's hundredths of A^2 and its geometry overflows.
 constexpr double kSmallestDeterminant = 1e-3;
@@ -129,7 +122,7 @@ void enterUserMatrix(ProgramState& state, Console& console) {
   // A singular matrix is refused: the rows are asked again, the last good matrix shown.
   const TransformMatrix accepted = state.userMatrix;
   askUserMatrixRows(state, console);
-  while (!(std::fabs(determinant(state.userMatrix)) >= kSmallestDeterminant)) {
+  while (!(std::fabs(state.userMatrix.determinant()) >= kSmallestDeterminant)) {
     state.userMatrix = accepted;
     console.moveTo(24, 1);
     console.print(std::string(79, ' '));

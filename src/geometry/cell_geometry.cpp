@@ -76,7 +76,7 @@ void computeReciprocalMetric(AnalysisState& state) {
   const double k22 = e(1, 1) * e(3, 3) - e(1, 3) * e(3, 1);
   const double k23 = -(e(1, 1) * e(3, 2) - e(1, 2) * e(3, 1));
   const double k33 = e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1);
-  const double det = e(1, 1) * k11 + e(1, 2) * k12 + e(1, 3) * k13;
+  const double det = g.determinant();
   MetricTensor& r = state.reciprocalMetric;
   r(1, 1) = stored(k11 / det);
   r(2, 2) = stored(k22 / det);

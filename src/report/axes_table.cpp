@@ -21,18 +21,18 @@ ReportLine axisRow(const ProgramState& state, int i) {
   const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
   ReportLine line;
   line.number(9, "#", i);
-  line.number(14, " ###.###", axis[8]);
-  line.number(14, "###", axis[13]);
-  for (int f = 1; f <= 3; ++f) line.number(14, "###", axis[f]);
+  line.number(14, " ###.###", axis.length);
+  line.number(14, "###", axis.partners);
+  for (float index : axis.direct) line.number(14, "###", index);
   line.text(14, "  ");
-  for (int f = 10; f <= 12; ++f) line.number(14, "###", axis[f]);
+  for (float index : axis.reciprocal) line.number(14, "###", index);
   line.text(14, "  ");
-  line.number(14, " #", axis[9]);
-  line.number(14, " #.##", axis[7]);
+  line.number(14, " #", axis.indexProduct);
+  line.number(14, " #.##", axis.deviation);
   line.text(14, "  ");
   // The record holds the angles to nine axes, the most the classification uses.
-  for (int j = 1; j <= state.axisCount && 13 + j <= 22; ++j) {
-    line.number(14, "####", axis[13 + j]);
+  for (int j = 1; j <= state.axisCount && j <= 9; ++j) {
+    line.number(14, "####", axis.angles[static_cast<size_t>(j - 1)]);
   }
   return line;
 }

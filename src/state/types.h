@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "state/numbers.h"
 
 namespace durnix {
 
@@ -15,9 +18,9 @@ struct CellParameters {
 
 // A 3x3 array of reals indexed 1..3 in both indices: (i, j) is row i, column j.
 //
-// Used for transformation matrices in the convention of the cell matrix table: row i holds
-// the coefficients of the i-th new basis vector in terms of the old ones, so applying P and
-// then Q is the product Q.P, and a metric transforms as G' = M.G.M^T.
+// The convention of every transformation matrix of the program: row i holds the
+// coefficients of the i-th new basis vector in terms of the old ones. Applying P and then Q
+// is the product Q.P (`Q.multiply(P)`), and a metric transforms as G' = M.G.M^T.
 struct Matrix3 {
   std::array<float, 9> element{};
 
@@ -30,6 +33,54 @@ struct Matrix3 {
     m(1, 1) = m(2, 2) = m(3, 3) = 1;
     return m;
   }
+
+  // this . q, each element summed over k = 1..3 in double and stored in single precision.
+  Matrix3 multiply(const Matrix3& q) const {
+    Matrix3 product;
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        double sum = 0;
+        for (int k = 1; k <= 3; ++k) sum += static_cast<double>((*this)(i, k)) * q(k, j);
+        product(i, j) = stored(sum);
+      }
+    }
+    return product;
+  }
+
+  Matrix3 transpose() const {
+    Matrix3 t;
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) t(i, j) = (*this)(j, i);
+    }
+    return t;
+  }
+
+  // The determinant in double, expanded along the first row.
+  double determinant() const {
+    auto e = [&](int i, int j) { return static_cast<double>((*this)(i, j)); };
+    return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
+           e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
+           e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+  }
+
+  // The inverse by cofactors, each element stored; empty when the determinant is 0.
+  std::optional<Matrix3> inverse() const {
+    auto e = [&](int i, int j) { return static_cast<double>((*this)(i, j)); };
+    auto cofactor = [&](int i, int j) {
+      const int r1 = i == 1 ? 2 : 1, r2 = i == 3 ? 2 : 3;
+      const int c1 = j == 1 ? 2 : 1, c2 = j == 3 ? 2 : 3;
+      const double minor = e(r1, c1) * e(r2, c2) - e(r1, c2) * e(r2, c1);
+      return (i + j) % 2 == 0 ? minor : -minor;
+    };
+    const double det = determinant();
+    if (det == 0) return std::nullopt;
+    Matrix3 m;
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) m(i, j) = stored(cofactor(j, i) / det);
+    }
+    return m;
+  }
+
   friend bool operator==(const Matrix3&, const Matrix3&) = default;
 };
 
@@ -47,16 +98,19 @@ using LatticeRowList = std::array<LatticeRow, 38>;
 // Letters 1..16; slot 0 is not used.
 using LatticeLetters = std::array<std::string, 17>;
 
-// One found two-fold axis: 22 numbered real fields, addressed by their numbers 1..22.
-//  1-3 direct row u v w; 4-6 its Cartesian unit vector; 7 deviation angle (degrees);
-//  8 length of the direct row; 9 index product; 10-12 reciprocal row h k l;
-//  13 perpendicular-partner count (also a sort key); 14-22 angles to axes 1..9.
+// One found two-fold axis: a direct lattice row and a reciprocal row whose directions agree.
 //  A record made with `TwoFoldAxis{}` is all zeros; a bare `TwoFoldAxis axis;` is left
 //  uninitialised, so that the axis search's hundred slots cost nothing until they are used.
+//  The members are stored reals in this order; the axis sort exchanges all but `angles`.
 struct TwoFoldAxis {
-  std::array<float, 23> field;
-  float& operator[](int n) { return field[static_cast<size_t>(n)]; }
-  float operator[](int n) const { return field[static_cast<size_t>(n)]; }
+  std::array<float, 3> direct;      // the direct row u v w
+  std::array<float, 3> unitVector;  // its Cartesian unit vector
+  float deviation;                  // degrees between the direct and the reciprocal row
+  float length;                     // length of the direct row, Angstrom
+  float indexProduct;               // |u h + v k + w l|: 1 or 2
+  std::array<float, 3> reciprocal;  // the reciprocal row h k l
+  float partners;                   // number of other axes within the criterion of 90 degrees
+  std::array<float, 9> angles;      // folded angles (90..180) to axes 1..9 in use; 0 to itself
 };
 
 // Axis slots 1..100; slot 0 is not used.

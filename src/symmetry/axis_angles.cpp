@@ -15,8 +15,10 @@ namespace durnix {
 namespace {
 
 double cosineBetween(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
-  return static_cast<double>(axis[4]) * other[4] + static_cast<double>(axis[5]) * other[5] +
-         static_cast<double>(axis[6]) * other[6];
+  const auto& u = axis.unitVector;
+  const auto& v = other.unitVector;
+  return static_cast<double>(u[0]) * v[0] + static_cast<double>(u[1]) * v[1] +
+         static_cast<double>(u[2]) * v[2];
 }
 
 // The obtuse (or right) angle in degrees between the lines of axes i and j.
@@ -54,7 +56,7 @@ void computeAxisAngles(AnalysisState& state) {
   }
   for (int i = 1; i <= n; ++i) {
     TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
-    axis[13] = 0;
+    axis.partners = 0;
     for (int j = 1; j <= n; ++j) {
       double theta = 0;
       if (j != i) {
@@ -63,8 +65,9 @@ void computeAxisAngles(AnalysisState& state) {
         if (theta > state.maxAxisAngle) state.maxAxisAngle = stored(theta);
         if (theta < state.minAxisAngle) state.minAxisAngle = stored(theta);
       }
-      if (13 + j <= 22) axis[13 + j] = stored(theta);  // room for nine axes
-      if (criterion + theta > 90 && theta - criterion < 90) axis[13] = stored(axis[13] + 1.0);
+      if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine axes
+      if (criterion + theta > 90 && theta - criterion < 90)
+        axis.partners = stored(axis.partners + 1.0);
     }
   }
 }
@@ -88,11 +91,11 @@ void countPerpendicularPartners(AnalysisState& state) {
   };
   for (int i = 1; i <= n; ++i) {
     TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
-    axis[13] = 0;
+    axis.partners = 0;
     for (int j = 1; j <= n; ++j) {
       // An axis is its own partner when the criterion exceeds 90, as the angle 0 shows.
       const bool partner = j == i ? criterion > 90 : partners(i, j);
-      if (partner) axis[13] = stored(axis[13] + 1.0);
+      if (partner) axis.partners = stored(axis.partners + 1.0);
     }
   }
 }

@@ -50,7 +50,7 @@ RowPairs pairsOf(const LatticeRowList& rows) {
 void acceptAxis(AnalysisState& state, size_t q, const LatticeRow& reciprocal, int n, double tan2) {
   const double delta = std::atan(std::sqrt(std::fabs(tan2))) / state.degToRad;
   if (state.axisCount == kAxisSlots) {
-    sortAxes(state, 7);
+    sortAxes(state, &TwoFoldAxis::deviation);
     state.axisCount = kAxesKeptWhenFull;
   }
   state.axisCount = static_cast<int16_t>(state.axisCount + 1);
@@ -60,14 +60,14 @@ void acceptAxis(AnalysisState& state, size_t q, const LatticeRow& reciprocal, in
   const LatticeRow& direct = state.latticeRows[q];
   const auto& g = state.rowGeometry[q];
   const double length = state.rowLength[q];
-  for (int c = 0; c < 3; ++c) {
-    axis[1 + c] = stored(direct[static_cast<size_t>(c)]);
-    axis[10 + c] = stored(reciprocal[static_cast<size_t>(c)]);
-    axis[4 + c] = stored(g[static_cast<size_t>(7 + c)] / length);
+  for (size_t c = 0; c < 3; ++c) {
+    axis.direct[c] = stored(direct[c]);
+    axis.reciprocal[c] = stored(reciprocal[c]);
+    axis.unitVector[c] = stored(g[7 + c] / length);
   }
-  axis[7] = stored(delta);
-  axis[8] = stored(length);
-  axis[9] = stored(n);
+  axis.deviation = stored(delta);
+  axis.length = stored(length);
+  axis.indexProduct = stored(n);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 void takeAxisRow(AnalysisState& state, int row, int j) {
   const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(j)];
   for (int c = 1; c <= 3; ++c) {
-    state.axisMatrix()(row, c) = axis[c];
-    state.axisUnitVectors(row, c) = axis[3 + c];
+    state.axisMatrix()(row, c) = axis.direct[static_cast<size_t>(c - 1)];
+    state.axisUnitVectors(row, c) = axis.unitVector[static_cast<size_t>(c - 1)];
   }
 }
 
@@ -30,7 +30,7 @@ double rowDot(const Matrix3& m, int r1, int r2) {
 void classifyCubic(AnalysisState& state) {
   int fourFold = 0;
   for (int j = 1; j <= 9; ++j) {
-    if (state.axisList[static_cast<size_t>(j)][13] != 4) continue;
+    if (state.axisList[static_cast<size_t>(j)].partners != 4) continue;
     ++fourFold;
     if (fourFold <= 3) takeAxisRow(state, fourFold, j);
   }
@@ -74,7 +74,7 @@ void classifyMonoclinic(AnalysisState& state) {
   Matrix3& m = state.axisMatrix();
   Matrix3& u = state.axisUnitVectors;
   const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(state.axisCount)];
-  for (int c = 1; c <= 3; ++c) m(2, c) = axis[c];
+  for (int c = 1; c <= 3; ++c) m(2, c) = axis.direct[static_cast<size_t>(c - 1)];
   // a' and c': the shortest and second shortest rows perpendicular to b' within the
   // criterion; between rows of equal length the earlier one in the list wins.
   const double sine = std::cos((90.0 - state.activeCriterion) * state.degToRad);
@@ -89,10 +89,10 @@ void classifyMonoclinic(AnalysisState& state) {
   for (size_t i = 1; i <= 37; ++i) {
     const float length = state.rowLength[i];
     const auto& g = state.rowGeometry[i];
-    const double cosine =
-        (static_cast<double>(axis[4]) * g[7] + static_cast<double>(axis[5]) * g[8] +
-         static_cast<double>(axis[6]) * g[9]) /
-        length;
+    const double cosine = (static_cast<double>(axis.unitVector[0]) * g[7] +
+                           static_cast<double>(axis.unitVector[1]) * g[8] +
+                           static_cast<double>(axis.unitVector[2]) * g[9]) /
+                          length;
     if (std::fabs(cosine) > sine) continue;
     if (length < best) {
       second = best;
@@ -117,11 +117,7 @@ void classifyMonoclinic(AnalysisState& state) {
 }  // namespace
 
 double axisMatrixDeterminant(const AnalysisState& state) {
-  const Matrix3& m = state.axisMatrix();
-  auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
-  return e(1, 1) * (e(3, 3) * e(2, 2) - e(2, 3) * e(3, 2)) -
-         e(1, 2) * (e(3, 3) * e(2, 1) - e(2, 3) * e(3, 1)) +
-         e(1, 3) * (e(3, 2) * e(2, 1) - e(2, 2) * e(3, 1));
+  return state.axisMatrix().determinant();
 }
 
 void setAxesByAngle(AnalysisState& state, double characteristicAngle) {
@@ -131,7 +127,7 @@ void setAxesByAngle(AnalysisState& state, double characteristicAngle) {
   const int n = state.axisCount;
   int secondary = 0;
   for (int j = 1; j <= n; ++j) {
-    const double partners = state.axisList[static_cast<size_t>(j)][13];
+    const double partners = state.axisList[static_cast<size_t>(j)].partners;
     if (partners != 2 && partners != n - 1) {
       state.figureOfMerit = state.activeCriterion;
       return;

@@ -69,7 +69,10 @@ void completeResult(AnalysisState& state) {
   cellFromMetric(state);
   state.workVolume = cellVolume(state, state.workCell);
   state.resultReported = 1;
-  if (state.record == nullptr) return;
+  // Axes whose centring the system's symmetry does not keep describe no lattice: the result
+  // is left out, and the descent goes on as after it.
+  state.resultLeftOut = !isBravaisLattice(state.system, state.latticeText);
+  if (state.record == nullptr || state.resultLeftOut) return;
 
   ClassificationResult result{state.system,         state.latticeText,
                               state.workCell,       state.workVolume,

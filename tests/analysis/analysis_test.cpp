@@ -20,6 +20,7 @@
 #include "analysis/descent.h"
 #include "geometry/lattice_math.h"
 #include "geometry/transform.h"
+#include "symmetry/axis_values.h"
 #include "tables/matrix_table.h"
 #include "tables/test_data.h"
 
@@ -454,7 +455,7 @@ TEST(AnalyseStoredMatrix, SortedRowsCarryOverToTheNextCall) {
   // The search walks the rows in their order: the first axis found differs.
   ASSERT_FALSE(second.axes.empty());
   ASSERT_FALSE(fresh.axes.empty());
-  EXPECT_NE(second.axes[0].field, fresh.axes[0].field);
+  EXPECT_NE(testing::valuesOf(second.axes[0]), testing::valuesOf(fresh.axes[0]));
 }
 
 // What the console's full test run judges O.K.: a result within 0.05 of the expected cell
@@ -561,7 +562,7 @@ class Comparison {
             const std::vector<TwoFoldAxis>& y) {
     if (!same(what + " count", x.size(), y.size())) return;
     for (size_t j = 0; j < x.size(); ++j) {
-      bits(what + " " + std::to_string(j), x[j].field, y[j].field);
+      bits(what + " " + std::to_string(j), testing::valuesOf(x[j]), testing::valuesOf(y[j]));
     }
   }
   void result(const std::string& what, const ClassificationResult& x,
@@ -640,7 +641,7 @@ TEST(AnalysisComparison, FindsADifferenceInTheLastBitOfAnyField) {
   nudged(changed.cells[0].results.back().cell.gamma);
   EXPECT_NE(differencesBetween(reference, changed), "");
   changed = reference;
-  nudged(changed.cells[0].axes[0][22]);
+  nudged(changed.cells[0].axes[0].angles[8]);
   EXPECT_NE(differencesBetween(reference, changed), "");
   changed = reference;
   nudged(changed.cells[0].carry.axisUnitVectors(3, 3));

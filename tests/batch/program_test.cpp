@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -222,29 +223,31 @@ TEST(BatchProgram, TheOutputIsTheSameOnAnyNumberOfThreads) {
   }
 }
 
-// Runs durnix-batch on standard input that arrives in two parts with a pause between them
-// (none when the second part is empty), so that the run takes longer than a second; its
-// standard error on a terminal (a pseudo-terminal) or in a file. What standard error received.
-std::string slowRun(const std::vector<std::string>& arguments, const std::string& first,
-                    const std::string& second, bool onTerminal) {
+// Runs durnix-batch on `input` as standard input, its standard error on a terminal (a
+// pseudo-terminal) or in a file, its standard output on the same terminal or in /dev/null.
+// What the terminal received (standard error's file when it is not on the terminal).
+std::string terminalRun(const std::vector<std::string>& arguments, const std::string& input,
+                        bool errorOnTerminal, bool outputOnTerminal = false) {
   test_support::ScratchDirectory directory;
+  directory.write("stdin.txt", input);
+  const std::string inputFile = (directory.path() / "stdin.txt").string();
   const std::string errorFile = (directory.path() / "stderr.txt").string();
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
   const std::string slave = ptsname(master);
-  int input[2];
-  if (pipe(input) != 0) return "no pipe";
   const pid_t child = fork();
   if (child == 0) {
-    const int error = onTerminal ? open(slave.c_str(), O_RDWR)
-                                 : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int out = open("/dev/null", O_WRONLY);
-    if (error < 0 || out < 0) _exit(126);
-    dup2(input[0], STDIN_FILENO);
+    const int terminal = open(slave.c_str(), O_RDWR);
+    const int in = open(inputFile.c_str(), O_RDONLY);
+    const int error =
+        errorOnTerminal ? terminal : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = outputOnTerminal ? terminal : open("/dev/null", O_WRONLY);
+    if (terminal < 0 || in < 0 || error < 0 || out < 0) _exit(126);
+    dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(error, STDERR_FILENO);
-    close(input[1]);
     close(master);
+    close(terminal);
     std::vector<std::string> copies = arguments;
     copies.push_back("-");
     std::string program = DURNIX_BATCH_BINARY;
@@ -254,53 +257,94 @@ std::string slowRun(const std::vector<std::string>& arguments, const std::string
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  close(input[0]);
-  auto writeAll = [&](const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t count = write(input[1], text.data() + done, text.size() - done);
-      if (count <= 0) return;
-      done += static_cast<size_t>(count);
-    }
-  };
-  writeAll(first);
-  if (!second.empty()) {
-    usleep(1300 * 1000);
-    writeAll(second);
-  }
-  close(input[1]);
+  // Everything until the child has closed the terminal (EIO), however long it takes.
   std::string shown;
-  if (onTerminal) {
-    char buffer[4096];
-    while (true) {
-      const ssize_t count = read(master, buffer, sizeof buffer);
-      if (count <= 0) break;  // the child has closed the terminal
-      shown.append(buffer, static_cast<size_t>(count));
-    }
+  char buffer[4096];
+  while (true) {
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    shown.append(buffer, static_cast<size_t>(count));
   }
   waitpid(child, nullptr, 0);
   close(master);
-  return onTerminal ? shown : directory.read("stderr.txt");
+  return errorOnTerminal ? shown : directory.read("stderr.txt");
 }
 
+// Long and short are the test's choice: a run of any speed has taken 0 s, and none of its
+// size takes a day.
 TEST(BatchProgram, TheProgressLineOnlyOnATerminalAndOnlyForLongRuns) {
-  // The table's header and first cells, then after the pause more than two batches.
   const std::string table = randomTable(1000);
-  const size_t cut = table.find('\n', table.size() / 4) + 1;
-  const std::string first = table.substr(0, cut), second = table.substr(cut);
-  const std::string shown = slowRun({"--threads", "1"}, first, second, true);
+  const std::vector<std::string> longRun = {"--threads", "1", "--progress-after", "0"};
+  const std::string shown = terminalRun(longRun, table, true);
   EXPECT_NE(shown.find("\r  "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" cells/s\x1b[K"), std::string::npos) << shown;
   // The line is cleared before the summary.
   EXPECT_NE(shown.find("\r\x1b[Kdurnix-batch: 1 file, 1000 cells: "), std::string::npos);
   // --quiet, a short run, and standard error in a file show none.
-  for (const std::string& err : {slowRun({"--threads", "1", "--quiet"}, first, second, true),
-                                 slowRun({"--threads", "1"}, table, "", true),
-                                 slowRun({"--threads", "1"}, first, second, false)}) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool onTerminal;
+  } cases[] = {
+      {"quiet", {"--threads", "1", "--progress-after", "0", "--quiet"}, true},
+      {"short", {"--threads", "1", "--progress-after", "86400"}, true},
+      {"in a file", longRun, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string err = terminalRun(c.arguments, table, c.onTerminal);
     EXPECT_EQ(err.find("cells/s"), std::string::npos) << err;
     EXPECT_EQ(err.find("\x1b[K"), std::string::npos) << err;
     EXPECT_EQ(err.substr(0, 34), "durnix-batch: 1 file, 1000 cells: ") << err;
   }
+  // The pause is whole seconds, up to a day.
+  struct Wrong {
+    const char* value;
+    const char* reason;
+  } wrongs[] = {{"1.5", "\"1.5\" is not a whole number"},
+                {"-1", "-1 is out of range (0 to 86400)"},
+                {"86401", "86401 is out of range (0 to 86400)"},
+                {"1e30", "1e30 is out of range (0 to 86400)"}};
+  for (const Wrong& w : wrongs) {
+    SCOPED_TRACE(w.value);
+    const test::ProgramRun run = runBatchProgram({"--progress-after", w.value, "-"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("durnix-batch: --progress-after: ") + w.reason +
+                           "\nRun with --help for more information.\n");
+  }
+}
+
+// With the records on the same terminal, each line of output starts in the first column: the
+// progress line is cleared before records are written and drawn again after them.
+TEST(BatchProgram, TheProgressLineLeavesTheRowToRecordsOnTheSameTerminal) {
+  const std::string table = randomTable(1000);
+  const std::vector<std::string> arguments = {"--format",         "csv", "--threads", "1",
+                                              "--progress-after", "0"};
+  std::string shown = terminalRun(arguments, table, true, true);
+  std::vector<std::string> plain = arguments;
+  plain.push_back("-");
+  const test::ProgramRun expected = runBatchProgram(plain, table);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  // The line drawn, cleared, and a record after it in its row's first column.
+  EXPECT_NE(shown.find("\x1b[K\r\x1b[Kcell"), std::string::npos) << shown.substr(0, 2000);
+  // Every line drawn is followed by its clearing or the next line; without them, what the
+  // terminal received is the output and the summary, each line ended as a terminal ends it.
+  size_t lines = 0;
+  for (size_t at; (at = shown.find("\r  ")) != std::string::npos;) {
+    const size_t end = shown.find("\x1b[K", at);
+    ASSERT_NE(end, std::string::npos) << shown.substr(at);
+    ASSERT_EQ(shown.compare(end + 3, 1, "\r"), 0) << shown.substr(at, 200);
+    shown.erase(at, end + 3 - at);
+    ++lines;
+  }
+  EXPECT_GT(lines, 1u);
+  for (size_t at; (at = shown.find("\r\x1b[K")) != std::string::npos;) shown.erase(at, 4);
+  std::string text = expected.out + expected.err;
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
+    text.insert(at, "\r");
+  }
+  EXPECT_TRUE(shown == text) << shown.substr(0, 2000);
 }
 
 TEST(BatchProgram, SuperCellsGiveOneObjectAStoredMatrix) {

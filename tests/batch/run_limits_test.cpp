@@ -3,9 +3,11 @@
 // on standard error, ids in the text output, degenerate cells).
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "child_process.h"
 #include "formats/reader_support.h"
@@ -73,29 +75,41 @@ TEST(BatchRunLimits, ASignalEndsTheRunWithWholeRecordsAndTheSummary) {
     int signal;
     const char* name;
   } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  // Several times what the reader takes from a pipe at once (it waits for a whole chunk), so
+  // that records come out while the pipe stays open.
+  constexpr int kBefore = 20000;
+  const std::string before = cellTable(kBefore), after = cellTable(3000, kBefore + 1, false);
   for (const Case& c : cases) {
     for (const char* threads : {"1", "3"}) {
       SCOPED_TRACE(std::string(c.name) + " on " + threads + " threads");
       ChildOptions options;
       options.inputPipe = options.outputPipe = true;
       Child child({"--format", "jsonl", "--threads", threads, "-"}, options);
-      // 300 cells fit in the pipe's buffer: two whole batches and part of a third.
-      ASSERT_TRUE(child.writeInput(cellTable(300)));
-      ASSERT_FALSE(child.readLine().empty());
-      ASSERT_EQ(kill(child.pid(), c.signal), 0);
-      // The run reads at most the record it was reading when the signal came.
-      child.writeInput(cellTable(300, 301, false));
-      child.closeInput();
+      // The input goes in while the output comes out: the run reads only as fast as its
+      // output is taken. What is sent after the signal is not analysed: the run reads at
+      // most the record it was reading when the signal came.
+      std::promise<void> signalled;
+      std::thread writer([&, sent = signalled.get_future()]() mutable {
+        child.writeInput(before);
+        sent.wait();
+        child.writeInput(after);
+        child.closeInput();
+      });
+      const bool output = !child.readLine().empty();
+      if (output) kill(child.pid(), c.signal);
+      signalled.set_value();
       const std::vector<json> objects = wholeJsonLines(child.readAll());
+      writer.join();
       const ChildEnd end = child.wait();
+      ASSERT_TRUE(output);
       EXPECT_EQ(end.status, 128 + c.signal) << end.err;
       EXPECT_NE(end.err.find(std::string("durnix-batch: stopped by ") + c.name +
                              "; every record written is whole\n"),
                 std::string::npos)
           << end.err;
       EXPECT_EQ(summaryCells(end.err), static_cast<long>(objects.size())) << end.err;
-      EXPECT_GE(objects.size(), 128u);
-      EXPECT_LE(objects.size(), 301u);
+      EXPECT_GE(objects.size(), 1u);
+      EXPECT_LE(objects.size(), static_cast<size_t>(kBefore + 1));
       for (size_t i = 0; i < objects.size(); ++i) {
         EXPECT_EQ(objects[i].at("id"), "cell" + std::to_string(i + 1));
       }

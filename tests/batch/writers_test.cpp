@@ -79,10 +79,10 @@ CellAnalysis cellAnalysis(const CellRecord& record, std::vector<ClassificationRe
   cell.reductionMatrix = TransformMatrix::identity();
   cell.reduced = true;
   TwoFoldAxis axis;
-  axis[1] = 1, axis[2] = 0, axis[3] = 0;
-  axis[10] = 1, axis[11] = 0, axis[12] = 0;
-  axis[7] = 0.01f;
-  axis[8] = 10;
+  axis.direct = {1, 0, 0};
+  axis.reciprocal = {1, 0, 0};
+  axis.deviation = 0.01f;
+  axis.length = 10;
   cell.axes = {axis};
   cell.axesFound = 1;
   cell.results = std::move(results);

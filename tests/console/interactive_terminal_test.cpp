@@ -3,6 +3,7 @@
 // reads and shows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,30 @@ TEST(InteractiveTerminal, TheLastScreenStaysAfterTheProgramLeaves) {
     ASSERT_NE(restored, std::string::npos) << "the program leaves the alternate screen";
     EXPECT_NE(interactive.output.find(block, restored), std::string::npos)
         << interactive.output.substr(restored);
+  }
+}
+
+// A program ended by SIGINT, SIGTERM or SIGHUP restores the terminal and leaves its last
+// screen there as after Q, and its status tells the signal.
+TEST(InteractiveTerminal, TheLastScreenStaysAfterAnEndBySignal) {
+  const std::string block = lastScreenRows(runScripted("").output);
+  ASSERT_NE(block.find("H = Help, C = Crit, D = Data"), std::string::npos) << block;
+  struct Case {
+    const char* name;
+    int number;
+  } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory directory;
+    PtyProgram program(optionsIn(directory));
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitFor(kMenuShown)) << program.output();
+    program.signal(c.number);
+    EXPECT_EQ(program.waitForExit(), 128 + c.number);
+    const std::string& output = program.output();
+    const size_t restored = output.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos) << "the program leaves the alternate screen";
+    EXPECT_NE(output.find(block, restored), std::string::npos) << output.substr(restored);
   }
 }
 

@@ -113,7 +113,13 @@ TEST(DecodeKeys, OtherSequencesAreDiscardedWhole) {
       {"pasted-text marks", "\x1b[200~\x1b[201~"},
       {"focus in and out", "\x1b[I\x1b[O"},
       {"an SGR mouse report", "\x1b[<0;12;5M"},
-      {"an old mouse report's start", "\x1b[M"},
+      {"an old-style mouse report", "\x1b[M !!"},
+      {"an old-style mouse report with bytes that would be keys", "\x1b[M\x7f\r\x1b"},
+      {"a colour answer (OSC ended by BEL)", "\x1b]11;rgb:0000/0000/0000\x07"},
+      {"a colour answer (OSC ended by ESC \\)", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+      {"a DCS answer", "\x1bP1$r0m\x1b\\"},
+      {"an APC string", "\x1b_Gi=1;OK\x1b\\"},
+      {"a control string cancelled by CAN", "\x1b]2;title\x18"},
       {"a cursor position report", "\x1b[12;40R"},
       {"an unknown numbered key", "\x1b[99~"},
       {"a private parameter", "\x1b[?1~"},
@@ -174,6 +180,10 @@ TEST(KeyDecoder, EscapeAloneAndInterruptedSequences) {
       {"a sequence broken by ESC", "\x1b[1\x1b[F", {kEnd}},
       {"an ESC O key broken by Backspace", "\x1bO\x7f", {"\b"}},
       {"a Linux console key broken by ENTER", "\x1b[[\r", {kEnter}},
+      {"a control string then a pause: its text is not typed", "\x1b]11;rgb:00", {}},
+      {"a control string ended by another sequence", "\x1b]0;x\x1b[D", {kLeft}},
+      {"ENTER inside a control string is part of it", "\x1bPq\r#\x1b\\\r", {kEnter}},
+      {"a mouse report then a pause", "\x1b[M ", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -118,6 +118,11 @@ class PtyProgram {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Sends the program a signal, as a user's Ctrl-C, a kill or a closed window does.
+  void signal(int number) {
+    if (pid_ > 0 && !reaped_) kill(pid_, number);
+  }
+
   // Changes the window size, as a user who drags the window's edge.
   void resize(unsigned short rows, unsigned short columns) {
     winsize size{};

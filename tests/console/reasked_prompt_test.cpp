@@ -76,5 +76,49 @@ TEST(ReaskedPrompt, TheRowShowsTheLineThatWasRead) {
   }
 }
 
+// A long answer is echoed within its row, as the line editor showed it while it was typed:
+// its last characters up to column 79. The next prompt, on the next row, starts on a blank
+// row and nothing of the answer is left beside it.
+TEST(ReaskedPrompt, ALongAnswerStaysWithinItsRow) {
+  // An axis of 200 A written with 67 characters: above the limit, so a is asked again.
+  std::string digits = "200.";
+  for (int k = 0; digits.size() < 67; ++k) digits += static_cast<char>('0' + (k + 1) % 10);
+  const std::string prompt = std::string(26, ' ') + "a  = [ 10.000]? ";  // up to column 42
+  struct Case {
+    const char* name;
+    std::vector<std::string> keysAndLines;
+    int echo;          // which echo to look at
+    int row;           // the row to look at
+    std::string text;  // that row, trailing blanks removed
+  } cases[] = {
+      {"the long answer", {"D", digits, "10"}, 0, 7, prompt + digits.substr(67 - 37)},
+      {"the row below it", {"D", digits, "10"}, 0, 8, ""},
+      {"the answer asked again", {"D", digits, "10"}, 1, 7, prompt + "10"},
+      {"an answer of 37 characters is whole",
+       {"D", digits.substr(0, 37), "10"},
+       0,
+       7,
+       prompt + digits.substr(0, 37)},
+      {"the next prompt's row after a long answer asked again",
+       {"D", "10", digits.substr(0, 60), "11", ""},
+       3,
+       9,
+       std::string(26, ' ') + "c  = [ 10.000]?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ScratchDirectory directory;
+    EchoRecorder terminal;
+    terminal.inner.queueKey(c.keysAndLines.front());
+    for (size_t k = 1; k < c.keysAndLines.size(); ++k) {
+      terminal.inner.queueLine(c.keysAndLines[k]);
+    }
+    std::ostringstream errors;
+    EXPECT_EQ(runProgram("", terminal, directory.path(), errors), 0);
+    ASSERT_GT(terminal.echoes.size(), static_cast<size_t>(c.echo));
+    EXPECT_EQ(terminal.echoes[static_cast<size_t>(c.echo)].trimmedRow(c.row), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace durnix

@@ -93,9 +93,9 @@ TEST(CifReader, SmallFilesAndTheirErrors) {
     const char* text;
     std::vector<Expected> records;
   } cases[] = {
-      {"# nothing but a comment\n",
-       {{RecordKind::readError, "", "cells:1", "the file holds no data block"}}},
-      {"", {{RecordKind::readError, "", "cells:1", "the file holds no data block"}}},
+      // No block, no record: the file as a whole holds no cell.
+      {"# nothing but a comment\n", {}},
+      {"", {}},
       // What stands before the first block header spoils that block.
       {"hello\ndata_x\n_cell_length_a 1\n",
        {{RecordKind::readError, "x", "cells:2",

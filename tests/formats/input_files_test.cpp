@@ -2,7 +2,13 @@
 #include "formats/input_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "formats/input_list.h"
 #include "formats/reader_support.h"
 
 namespace durnix::formats {
@@ -167,6 +173,234 @@ TEST(InputFiles, TheUserMatrixGoesToCellsOfCentringX) {
   EXPECT_EQ(records[0].input.userMatrix, matrix);
   EXPECT_EQ(records[1].input.userMatrix, TransformMatrix::identity());
   std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace durnix::formats
+
+namespace durnix::formats {
+namespace {
+
+// A temporary directory of files, removed at the end of the test.
+class TempTree {
+ public:
+  TempTree() {
+    root_ = std::filesystem::path(::testing::TempDir()) /
+            ("durnix-input-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~TempTree() { std::filesystem::remove_all(root_); }
+  std::string write(const std::string& name, const std::string& contents) {
+    const std::filesystem::path path = root_ / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+    return path.string();
+  }
+  std::string path(const std::string& name = "") const { return (root_ / name).string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+std::vector<CellRecord> recordsOfPaths(const std::vector<std::string>& paths,
+                                       InputFormat format = InputFormat::automatic) {
+  InputFiles files(paths, format, TransformMatrix::identity());
+  return recordsOf(files);
+}
+
+TEST(InputFiles, CompressedFilesAreReadAsTheirContentsNamedWithoutGz) {
+  struct Case {
+    const char* compressed;
+    const char* plain;
+    InputFormat format;
+  } cases[] = {
+      {"entries.pdb.gz", "entries.pdb", InputFormat::automatic},
+      {"molecules.cif.gz", "molecules.cif", InputFormat::automatic},
+      // No extension but .gz: the decompressed content says SHELX.
+      {"glycine-shelx.gz", "glycine.ins", InputFormat::automatic},
+      // A forced format reads the decompressed bytes too.
+      {"entries.pdb.gz", "entries.pdb", InputFormat::pdb},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compressed);
+    const std::vector<CellRecord> compressed = recordsOfPaths({fixture(c.compressed)}, c.format);
+    const std::vector<CellRecord> plain = recordsOfPaths({fixture(c.plain)}, c.format);
+    ASSERT_EQ(compressed.size(), plain.size());
+    const std::string stem(withoutGzipSuffix(fixture(c.compressed)));
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(compressed[i].kind, plain[i].kind);
+      EXPECT_EQ(compressed[i].message, plain[i].message);
+      EXPECT_EQ(compressed[i].input.cell.a, plain[i].input.cell.a);
+      EXPECT_EQ(compressed[i].input.cell.gamma, plain[i].input.cell.gamma);
+      EXPECT_EQ(compressed[i].input.centring, plain[i].input.centring);
+      // Places and ids name the contents: the file name without ".gz".
+      const std::string line = plain[i].place.substr(plain[i].place.rfind(':'));
+      EXPECT_EQ(compressed[i].place, stem + line);
+      if (plain[i].id.rfind(fixture(""), 0) != 0) {
+        EXPECT_EQ(compressed[i].id, plain[i].id);
+      }
+    }
+  }
+}
+
+TEST(InputFiles, ACutGzipFileIsAFileError) {
+  TempTree tree;
+  const std::string whole = test::fixtureText("molecules.cif.gz");
+  const std::string path = tree.write("cut.cif.gz", whole.substr(0, whole.size() / 2));
+  const std::vector<CellRecord> records = recordsOfPaths({path});
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().kind, RecordKind::fileError);
+  EXPECT_EQ(records.back().message, "cannot be read: the gzip data ends early");
+  EXPECT_EQ(records.back().place.substr(0, path.size()), path);
+}
+
+TEST(InputFiles, AByteOrderMarkIsLeftOutInEveryFormat) {
+  struct Case {
+    const char* name;
+    const char* contents;
+    const char* id;
+    Centring centring;
+  } cases[] = {
+      {"t.csv", "id,a,b,c,alpha,beta,gamma,lattice\nx1,10,11,12,90,95,90,C\n", "x1", Centring::C},
+      {"t", "lattice a b c alpha beta gamma\nI 10 11 12 90 95 90\n", "", Centring::I},
+      {"c.dat", "10,11,12,90,95,90,F\n", "", Centring::F},
+      {"b.cif",
+       "data_blk\n_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n"
+       "_cell_angle_alpha 90\n_cell_angle_beta 95\n_cell_angle_gamma 90\n"
+       "_symmetry_space_group_name_H-M 'C 1 2/c 1'\n",
+       "blk", Centring::C},
+      {"e.pdb",
+       "HEADER    HYDROLASE                               01-JAN-00   1XYZ\n"
+       "CRYST1   10.000   79.100   37.900  90.00  90.00  90.00 I 4           8\n",
+       "1XYZ", Centring::I},
+      {"s.ins", "TITL bom test\nCELL 0.71 10 11 12 90 95 90\nLATT -7\n", "bom test", Centring::C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string path = tree.write(c.name, std::string("\xEF\xBB\xBF") + c.contents);
+    const std::vector<CellRecord> records = recordsOfPaths({path});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, RecordKind::cell) << records[0].message;
+    EXPECT_EQ(records[0].id, c.id);
+    EXPECT_EQ(records[0].input.centring, c.centring);
+    EXPECT_EQ(records[0].input.cell.a, 10.0f);
+  }
+}
+
+TEST(InputFiles, AnEmptyFileHoldsNoCellInEveryFormat) {
+  struct Case {
+    const char* name;
+    const char* contents;
+    InputFormat format;
+  } cases[] = {
+      {"e.cif", "", InputFormat::automatic},
+      {"e.pdb", "", InputFormat::automatic},
+      {"e.csv", "", InputFormat::automatic},
+      {"e.ins", "", InputFormat::automatic},
+      {"e.dat", "", InputFormat::automatic},
+      {"e", "", InputFormat::automatic},
+      {"b.dat", " \n\t\n", InputFormat::automatic},
+      {"bom.cif", "\xEF\xBB\xBF", InputFormat::automatic},
+      {"c.cif", "# nothing but a comment\n", InputFormat::automatic},
+      {"h.csv", "id,a,b,c,alpha,beta,gamma\n", InputFormat::automatic},
+      {"e.txt", "", InputFormat::pdb},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string path = tree.write(c.name, c.contents);
+    const std::vector<CellRecord> records = recordsOfPaths({path, fixture("cells.dat")}, c.format);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, RecordKind::fileError);
+    EXPECT_EQ(records[0].place, path);
+    EXPECT_EQ(records[0].message, "holds no cell");
+    // The next file is read.
+    EXPECT_EQ(records[1].place.substr(0, fixture("cells.dat").size()), fixture("cells.dat"))
+        << records[1].place;
+  }
+}
+
+TEST(InputFiles, ALineOverTheLimitIsAnErrorRecordAndTheRestOfTheFileIsRead) {
+  const std::string longLine(LineSource::kMaxLine + 1, '9');
+  const std::string atLimit(LineSource::kMaxLine - 40, ' ');
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> places;  // of the records, after the file's name
+    size_t errorRecord;
+  } cases[] = {
+      {"t.csv",
+       "id,a,b,c,alpha,beta,gamma\nr1,10,11,12,90,95,90\n" + longLine + "\nr3,10,11,12,90,95,90\n",
+       {":2", ":3", ":4"},
+       1},
+      // A line just under the limit is read.
+      {"u.csv", "id,a,b,c,alpha,beta,gamma\nr1,10,11,12,90,95,90" + atLimit + "\n", {":2"}, 9},
+      {"d.dat",
+       "10,11,12,90,95,90,P\n" + longLine + "\r\n10,11,12,90,95,90,C",
+       {":1", ":2", ":3"},
+       1},
+      {"p.pdb",
+       longLine + "\nCRYST1   79.100   79.100   37.900  90.00  90.00  90.00 P 43 21 2     8\n",
+       {":1", ":2"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempTree tree;
+    const std::string path = tree.write(c.name, c.contents);
+    const std::vector<CellRecord> records = recordsOfPaths({path});
+    ASSERT_EQ(records.size(), c.places.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(records[i].place, path + c.places[i]);
+      if (i == c.errorRecord) {
+        EXPECT_EQ(records[i].kind, RecordKind::readError);
+        EXPECT_EQ(records[i].message,
+                  "line " + c.places[i].substr(1) + " is longer than 16 MiB and is skipped");
+      } else {
+        EXPECT_EQ(records[i].kind, RecordKind::cell) << records[i].message;
+      }
+    }
+  }
+}
+
+TEST(InputList, DirectoriesGiveTheirFilesOfKnownExtensionsSortedAtAnyDepth) {
+  TempTree tree;
+  for (const char* name : {"d/b.cif", "d/a/x.pdb.GZ", "d/a/notes.txt", "d/C.csv", "d/z/y/deep.res",
+                           "d/a b/e.ent", "d/noext", "other.dat"}) {
+    tree.write(name, "x");
+  }
+  std::filesystem::create_directories(tree.path("d/empty"));
+  const std::vector<std::string> expanded =
+      withDirectoriesExpanded({tree.path("other.dat"), tree.path("d"), "-", tree.path("none")});
+  const std::vector<std::string> expected = {tree.path("other.dat"),
+                                             tree.path("d") + "/C.csv",
+                                             tree.path("d") + "/a b/e.ent",
+                                             tree.path("d") + "/a/x.pdb.GZ",
+                                             tree.path("d") + "/b.cif",
+                                             tree.path("d") + "/z/y/deep.res",
+                                             "-",
+                                             tree.path("none")};
+  EXPECT_EQ(expanded, expected);
+}
+
+TEST(InputList, PathsOneALineOrSeparatedByNul) {
+  TempTree tree;
+  const std::string lines = tree.write("list", "a.cif\r\n\nb c.pdb\n  d.csv\nlast.ins");
+  EXPECT_EQ(readPathList(lines, false),
+            (std::vector<std::string>{"a.cif", "b c.pdb", "  d.csv", "last.ins"}));
+  const std::string nul = tree.write("list0", std::string("a.cif\0line\nend.pdb\0\0x\r", 24));
+  EXPECT_EQ(readPathList(nul, true), (std::vector<std::string>{"a.cif", "line\nend.pdb", "x\r"}));
+  try {
+    readPathList(tree.path("missing"), false);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the list " + tree.path("missing") + " cannot be opened: No such file or directory");
+  }
 }
 
 }  // namespace

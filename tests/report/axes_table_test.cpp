@@ -115,7 +115,7 @@ TEST_F(AxesTable, NumbersThroughThePictures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row1);
     state.axesFound = c.found;
-    state.axisList[1][7] = c.delta;
+    state.axisList[1].deviation = c.delta;
     console.clear();
     printAxesTable(state, console);
     EXPECT_EQ(screen().trimmedRow(1), c.row1);

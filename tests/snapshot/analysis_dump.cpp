@@ -7,6 +7,7 @@
 // CELLS holds one cell a line: seven words, six reals as the hexadecimal bit patterns of
 // their single-precision values and a centring letter; '#' lines are comments.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -26,7 +27,16 @@ class Dump {
  public:
   explicit Dump(std::FILE* out) : out_(out) {}
 
-  void real(float value) { std::fprintf(out_, " %08x", std::bit_cast<uint32_t>(value)); }
+  // Every NaN is written alike: its sign and payload depend on how the compiler evaluated
+  // the operation that made it (a folded constant or the processor's default NaN), not on
+  // the analysis.
+  void real(float value) {
+    if (std::isnan(value)) {
+      std::fprintf(out_, " nan");
+    } else {
+      std::fprintf(out_, " %08x", std::bit_cast<uint32_t>(value));
+    }
+  }
   void integer(long value) { std::fprintf(out_, " %ld", value); }
   void tag(const char* name) { std::fprintf(out_, "\n%s", name); }
   void cell(const CellParameters& c) {
@@ -36,8 +46,12 @@ class Dump {
     for (float v : m.element) real(v);
   }
   void axis(const TwoFoldAxis& axis) {
-    // Field 0 is not used and not set.
-    for (int n = 1; n <= 22; ++n) real(axis[n]);
+    for (float v : axis.direct) real(v);
+    for (float v : axis.unitVector) real(v);
+    for (float v : {axis.deviation, axis.length, axis.indexProduct}) real(v);
+    for (float v : axis.reciprocal) real(v);
+    real(axis.partners);
+    for (float v : axis.angles) real(v);
   }
   void axes(const char* name, const std::vector<TwoFoldAxis>& list) {
     tag(name);

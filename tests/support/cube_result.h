@@ -43,15 +43,13 @@ struct CubeResult : StartedProgram {
   void setAxis(int i, std::array<float, 3> direct, std::array<float, 3> reciprocal, float length,
                float product, float delta, float partners, std::vector<float> angles) {
     TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
-    for (int k = 0; k < 3; ++k) {
-      axis[1 + k] = direct[static_cast<size_t>(k)];
-      axis[10 + k] = reciprocal[static_cast<size_t>(k)];
-    }
-    axis[7] = delta;
-    axis[8] = length;
-    axis[9] = product;
-    axis[13] = partners;
-    for (size_t j = 0; j < angles.size(); ++j) axis[14 + static_cast<int>(j)] = angles[j];
+    axis.direct = direct;
+    axis.reciprocal = reciprocal;
+    axis.deviation = delta;
+    axis.length = length;
+    axis.indexProduct = product;
+    axis.partners = partners;
+    for (size_t j = 0; j < angles.size(); ++j) axis.angles[j] = angles[j];
   }
 
   // The three axes of the orthorhombic cell a = 5, b = 6, c = 7 at right angles.

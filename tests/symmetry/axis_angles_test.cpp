@@ -87,17 +87,17 @@ TEST_F(AxisAngles, CountsAndExtremesOfKnownLattices) {
     for (const Partners& p : c.partners) {
       const int j = axisNumber(p.row[0], p.row[1], p.row[2]);
       ASSERT_GT(j, 0);
-      EXPECT_EQ(axis(j)[13], p.count) << pairOf(axis(j));
+      EXPECT_EQ(axis(j).partners, p.count) << pairOf(axis(j));
     }
     for (int i = 1; i <= c.axes; ++i) {
       for (int j = 1; j <= c.axes; ++j) {
         SCOPED_TRACE(::testing::Message() << "axes " << i << ", " << j);
-        const float angle = axis(i)[13 + j];
+        const float angle = axis(i).angles[static_cast<size_t>(j - 1)];
         if (i == j) {
           EXPECT_EQ(angle, 0.0f);
           continue;
         }
-        EXPECT_EQ(angle, axis(j)[13 + i]);
+        EXPECT_EQ(angle, axis(j).angles[static_cast<size_t>(i - 1)]);
         bool known = false;
         for (double a : c.angles) known = known || std::fabs(angle - a) < 1e-3;
         EXPECT_TRUE(known) << angle;
@@ -111,7 +111,8 @@ TEST_F(AxisAngles, PerpendicularRowsOfARectangularCellGiveExactlyNinety) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
   computeAxisAngles(state);
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(axis(i)[13 + j], i == j ? 0.0f : 90.0f);
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(axis(i).angles[static_cast<size_t>(j - 1)], i == j ? 0.0f : 90.0f);
   }
   EXPECT_EQ(state.maxAxisAngle, 90.0f);
   EXPECT_EQ(state.minAxisAngle, 90.0f);
@@ -122,12 +123,12 @@ class AxisPairAngle : public SymmetryTest {
  protected:
   void setPair(double c) {
     state.axisCount = 2;
-    axis(1)[4] = 1;
-    axis(1)[5] = 0;
-    axis(1)[6] = 0;
-    axis(2)[4] = stored(c);
-    axis(2)[5] = stored(std::sqrt(1 - c * c));
-    axis(2)[6] = 0;
+    axis(1).unitVector[0] = 1;
+    axis(1).unitVector[1] = 0;
+    axis(1).unitVector[2] = 0;
+    axis(2).unitVector[0] = stored(c);
+    axis(2).unitVector[1] = stored(std::sqrt(1 - c * c));
+    axis(2).unitVector[2] = 0;
   }
 };
 
@@ -161,16 +162,16 @@ TEST_F(AxisPairAngle, DotProductBelowTheLimitIsARightAngleAndTheCountIsStrict) {
     computeAxisAngles(state);
     const double expected = 90 + std::asin(std::fabs(c.dot)) * 180 / std::numbers::pi;
     if (c.exactlyNinety) {
-      EXPECT_EQ(axis(1)[15], 90.0f);
+      EXPECT_EQ(axis(1).angles[1], 90.0f);
     } else {
-      EXPECT_NEAR(axis(1)[15], expected, 1e-5);
-      EXPECT_GT(axis(1)[15], 90.0f);
+      EXPECT_NEAR(axis(1).angles[1], expected, 1e-5);
+      EXPECT_GT(axis(1).angles[1], 90.0f);
     }
-    EXPECT_EQ(axis(2)[14], axis(1)[15]);
-    EXPECT_EQ(axis(1)[13], c.partners);
-    EXPECT_EQ(axis(2)[13], c.partners);
-    EXPECT_EQ(state.maxAxisAngle, axis(1)[15]);
-    EXPECT_EQ(state.minAxisAngle, axis(1)[15]);
+    EXPECT_EQ(axis(2).angles[0], axis(1).angles[1]);
+    EXPECT_EQ(axis(1).partners, c.partners);
+    EXPECT_EQ(axis(2).partners, c.partners);
+    EXPECT_EQ(state.maxAxisAngle, axis(1).angles[1]);
+    EXPECT_EQ(state.minAxisAngle, axis(1).angles[1]);
   }
 }
 
@@ -192,8 +193,8 @@ TEST_F(AxisPairAngle, AnglesAreFoldedIntoNinetyToOneEighty) {
     SCOPED_TRACE(::testing::Message() << "dot " << c.dot);
     setPair(c.dot);
     computeAxisAngles(state);
-    EXPECT_NEAR(axis(1)[15], c.angle, 1e-3);
-    EXPECT_EQ(axis(1)[13], 0);
+    EXPECT_NEAR(axis(1).angles[1], c.angle, 1e-3);
+    EXPECT_EQ(axis(1).partners, 0);
   }
 }
 
@@ -201,8 +202,8 @@ TEST_F(AxisPairAngle, NoPairLeavesTheExtremesAtZeroAndOneEighty) {
   for (const int16_t count : {int16_t{1}, int16_t{0}}) {
     SCOPED_TRACE(::testing::Message() << count << " axes");
     setPair(0);
-    axis(1)[13] = 5;
-    axis(1)[14] = 33;
+    axis(1).partners = 5;
+    axis(1).angles[0] = 33;
     state.axisCount = count;
     state.maxAxisAngle = 120;
     state.minAxisAngle = 90;
@@ -210,8 +211,8 @@ TEST_F(AxisPairAngle, NoPairLeavesTheExtremesAtZeroAndOneEighty) {
     EXPECT_EQ(state.maxAxisAngle, 0.0f);
     EXPECT_EQ(state.minAxisAngle, 180.0f);
     if (count == 1) {
-      EXPECT_EQ(axis(1)[13], 0.0f);
-      EXPECT_EQ(axis(1)[14], 0.0f);
+      EXPECT_EQ(axis(1).partners, 0.0f);
+      EXPECT_EQ(axis(1).angles[0], 0.0f);
     }
   }
 }

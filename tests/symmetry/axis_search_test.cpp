@@ -77,10 +77,11 @@ TEST_F(AxisSearch, KnownLatticesGiveTheirAxesInSearchOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Fields 13 to 22 belong to the angle computation: a slot the search fills is cleared
-    // first, so nothing of an earlier use of the slot remains in them.
+    // The partner count and the angles belong to the angle computation: a slot the search
+    // fills is cleared first, so nothing of an earlier use of the slot remains in them.
     for (TwoFoldAxis& slot : state.axisList) {
-      for (int f = 13; f <= 22; ++f) slot[f] = kUntouched;
+      slot.partners = kUntouched;
+      slot.angles.fill(kUntouched);
     }
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     EXPECT_EQ(axesInUse(), c.axes);
@@ -88,12 +89,14 @@ TEST_F(AxisSearch, KnownLatticesGiveTheirAxesInSearchOrder) {
     EXPECT_EQ(state.axesFound, static_cast<int>(c.axes.size()));
     for (int j = 1; j <= state.axisCount; ++j) {
       SCOPED_TRACE(::testing::Message() << pairOf(axis(j)));
-      EXPECT_GE(axis(j)[7], 0.0f);
-      EXPECT_LE(axis(j)[7], c.largestDelta);
-      EXPECT_NEAR(axis(j)[8], rowLengthIn(state.metric, pairOf(axis(j))), 1e-4);
-      const double norm = std::hypot(axis(j)[4], axis(j)[5], axis(j)[6]);
+      EXPECT_GE(axis(j).deviation, 0.0f);
+      EXPECT_LE(axis(j).deviation, c.largestDelta);
+      EXPECT_NEAR(axis(j).length, rowLengthIn(state.metric, pairOf(axis(j))), 1e-4);
+      const double norm =
+          std::hypot(axis(j).unitVector[0], axis(j).unitVector[1], axis(j).unitVector[2]);
       EXPECT_NEAR(norm, 1.0, 1e-6);
-      for (int f = 13; f <= 22; ++f) EXPECT_EQ(axis(j)[f], 0.0f) << "field " << f;
+      EXPECT_EQ(axis(j).partners, 0.0f);
+      for (float angle : axis(j).angles) EXPECT_EQ(angle, 0.0f);
     }
   }
 }
@@ -135,7 +138,7 @@ TEST_F(AxisSearch, PairExactlyAtTheCriterionIsAccepted) {
     ASSERT_LE(state.axesFound, 100);  // nothing pruned
     const int j = found();
     ASSERT_GT(j, 0) << "rejected at its own tan^2";
-    EXPECT_NEAR(axis(j)[7], delta, 1e-4);
+    EXPECT_NEAR(axis(j).deviation, delta, 1e-4);
     const int16_t atTheLimit = state.axesFound;
     state.criterionTan2 = std::nextafter(0.25f, 0.0f);
     searchTwoFoldAxes(state);
@@ -187,7 +190,7 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
       ASSERT_EQ(state.axisCount, accepted);
       for (int j = 1; j <= accepted; ++j) {
         EXPECT_EQ(pairOf(axis(j)), model[static_cast<size_t>(j - 1)].pair) << "axis " << j;
-        EXPECT_NEAR(axis(j)[7], model[static_cast<size_t>(j - 1)].delta, 1e-3);
+        EXPECT_NEAR(axis(j).deviation, model[static_cast<size_t>(j - 1)].delta, 1e-3);
       }
       continue;
     }
@@ -195,7 +198,8 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
     const int expectedCount = 51 + (accepted - 101) % 50;
     ASSERT_EQ(state.axisCount, expectedCount);
     // The survivors of the last cut stand first, in ascending deviation...
-    for (int j = 2; j <= 50; ++j) EXPECT_LE(axis(j - 1)[7], axis(j)[7]) << "axis " << j;
+    for (int j = 2; j <= 50; ++j)
+      EXPECT_LE(axis(j - 1).deviation, axis(j).deviation) << "axis " << j;
     // ...followed by the pairs accepted after that cut, in search order.
     const int tail = expectedCount - 50;
     for (int j = 51; j <= expectedCount; ++j) {
@@ -203,7 +207,7 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
           << "axis " << j;
     }
     // No pair that was dropped fits better than the worst survivor of the cuts.
-    const float cutOff = axis(50)[7];
+    const float cutOff = axis(50).deviation;
     std::vector<AxisPair> kept = axesInUse();
     for (const ModelPair& m : model) {
       const auto it = std::find(kept.begin(), kept.end(), m.pair);

@@ -86,7 +86,7 @@ TEST_F(ClassificationPasses, TwelveAxesAreCutToTheNineBestBeforeTheFirstPass) {
   ASSERT_EQ(passSizes(), std::vector<size_t>{9});
   EXPECT_EQ(passResults(), std::vector<int>{0});
   EXPECT_FALSE(record.passes[0].guard);
-  for (const TwoFoldAxis& a : record.passes[0].axes) EXPECT_LT(a[7], 2.0f) << pairOf(a);
+  for (const TwoFoldAxis& a : record.passes[0].axes) EXPECT_LT(a.deviation, 2.0f) << pairOf(a);
   EXPECT_EQ(state.axisCount, 9);
   ASSERT_EQ(record.results.size(), 1u);
   const ClassificationResult& cubic = record.results[0];
@@ -197,8 +197,9 @@ TEST_F(ClassificationPasses, EachPassOrdersItsAxesAndTheFirstTakesTheBestOnes) {
     ASSERT_FALSE(record.passes.empty());
 
     std::vector<TwoFoldAxis> best = record.axes;
-    std::stable_sort(best.begin(), best.end(),
-                     [](const TwoFoldAxis& x, const TwoFoldAxis& y) { return x[7] < y[7]; });
+    std::stable_sort(best.begin(), best.end(), [](const TwoFoldAxis& x, const TwoFoldAxis& y) {
+      return x.deviation < y.deviation;
+    });
     size_t count = std::min<size_t>(best.size(), 9);
     while (count > 3 && count % 2 == 0) --count;
     std::vector<AxisPair> expected, first;
@@ -217,18 +218,19 @@ TEST_F(ClassificationPasses, EachPassOrdersItsAxesAndTheFirstTakesTheBestOnes) {
       for (size_t j = 1; j < axes.size(); ++j) {
         const TwoFoldAxis &before = axes[j - 1], &after = axes[j];
         if (axes.size() > 2) {
-          EXPECT_GE(before[13], after[13]) << pairOf(before) << " before " << pairOf(after);
-          if (before[13] == after[13]) {
-            EXPECT_LE(before[8], after[8]) << pairOf(after);
+          EXPECT_GE(before.partners, after.partners)
+              << pairOf(before) << " before " << pairOf(after);
+          if (before.partners == after.partners) {
+            EXPECT_LE(before.length, after.length) << pairOf(after);
           }
         } else {
-          EXPECT_LE(before[7], after[7]) << pairOf(after);
+          EXPECT_LE(before.deviation, after.deviation) << pairOf(after);
         }
       }
       const int r = record.passes[p].result;
       if (r < 0) continue;
       float largest = 0;
-      for (const TwoFoldAxis& a : axes) largest = std::max(largest, a[7]);
+      for (const TwoFoldAxis& a : axes) largest = std::max(largest, a.deviation);
       EXPECT_EQ(record.results[static_cast<size_t>(r)].figureOfMerit, largest);
     }
   }

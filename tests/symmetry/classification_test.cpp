@@ -24,8 +24,9 @@ std::array<int, 3> rowOf(const Matrix3& m, int i) {
 }
 
 std::array<int, 3> directRow(const TwoFoldAxis& axis) {
-  return {static_cast<int>(std::lround(axis[1])), static_cast<int>(std::lround(axis[2])),
-          static_cast<int>(std::lround(axis[3]))};
+  return {static_cast<int>(std::lround(axis.direct[0])),
+          static_cast<int>(std::lround(axis.direct[1])),
+          static_cast<int>(std::lround(axis.direct[2]))};
 }
 
 std::array<int, 3> negated(std::array<int, 3> row) {
@@ -183,7 +184,7 @@ TEST_F(ClassifyAxes, CubicAxesAreTheFourFoldAxesInListOrder) {
   ASSERT_EQ(record.results.size(), 1u);
   std::vector<std::array<int, 3>> fourFold;
   for (const TwoFoldAxis& a : record.passes[0].axes) {
-    if (a[13] == 4) fourFold.push_back(directRow(a));
+    if (a.partners == 4) fourFold.push_back(directRow(a));
   }
   ASSERT_EQ(fourFold.size(), 3u);
   const Matrix3& m = record.results[0].axisMatrix;
@@ -226,7 +227,7 @@ TEST_F(ClassifyAxes, HexagonalAxesMeetAtOneHundredTwentyDegrees) {
   // The in-plane axes of length 5, in list order.
   std::vector<std::array<int, 3>> shortInPlane;
   for (const TwoFoldAxis& a : record.passes[0].axes) {
-    if (a[13] == 2 && std::fabs(a[8] - 5) < 1e-3) shortInPlane.push_back(directRow(a));
+    if (a.partners == 2 && std::fabs(a.length - 5) < 1e-3) shortInPlane.push_back(directRow(a));
   }
   ASSERT_EQ(shortInPlane.size(), 3u);
   const Matrix3& m = record.results[0].axisMatrix;
@@ -246,7 +247,8 @@ TEST_F(ClassifyAxes, TrigonalAxesAreScaledToDeterminantThreeInTheObverseSetting)
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(6, 6, 6, 80, 80, 80), P));
     const MetricTensor reduced = state.metric;
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
-    for (int f = 1; f <= 6; ++f) axis(1)[f] = static_cast<float>(sense) * axis(1)[f];
+    for (float& v : axis(1).direct) v = static_cast<float>(sense) * v;
+    for (float& v : axis(1).unitVector) v = static_cast<float>(sense) * v;
     const auto first = directRow(axis(1)), third = directRow(axis(3));
     classifyAxes(state);
     ASSERT_EQ(record.results.size(), 1u);
@@ -386,7 +388,7 @@ TEST_F(ClassifyAxes, InconsistentAxisSetsAreRejected) {
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     ASSERT_EQ(state.axisCount, c.axes);
     for (const auto& [row, count] : c.partners) {
-      EXPECT_EQ(axis(axisNumber(row[0], row[1], row[2]))[13], count);
+      EXPECT_EQ(axis(axisNumber(row[0], row[1], row[2])).partners, count);
     }
     state.figureOfMerit = 0.004f;
     classifyAxes(state);
@@ -416,11 +418,11 @@ TEST_F(ClassifyAxes, CubicSetWithoutExactlyThreeFourFoldAxesGivesNoResult) {
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     ASSERT_EQ(state.axisCount, 9);
     if (c.fourthFourFold) {
-      ASSERT_EQ(axis(9)[13], 2);
-      axis(9)[13] = 4;
+      ASSERT_EQ(axis(9).partners, 2);
+      axis(9).partners = 4;
     }
     int fourFold = 0;
-    for (int j = 1; j <= 9; ++j) fourFold += axis(j)[13] == 4 ? 1 : 0;
+    for (int j = 1; j <= 9; ++j) fourFold += axis(j).partners == 4 ? 1 : 0;
     ASSERT_NE(fourFold, 3);
     state.figureOfMerit = 0.004f;
     classifyAxes(state);
@@ -447,8 +449,8 @@ TEST_F(ClassifyAxes, SecondaryAxisWithThreePartnersIsRejected) {
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     ASSERT_EQ(state.axisCount, c.axes);
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
-    ASSERT_EQ(axis(c.axes)[13], 2);
-    axis(c.axes)[13] = 3;
+    ASSERT_EQ(axis(c.axes).partners, 2);
+    axis(c.axes).partners = 3;
     state.figureOfMerit = 0.004f;
     classifyAxes(state);
     EXPECT_TRUE(record.results.empty());

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "axis_values.h"
 #include "symmetry/classification.h"
 #include "symmetry_fixture.h"
 
@@ -95,6 +96,8 @@ TEST_F(CentringLetter, FollowsFromTheDeterminantAndTheFaceTests) {
     state.axisCount = 3;
     state.axisMatrix() = rowsOf(c.rows);
     state.latticeText = P;
+    // A system whose symmetry keeps the centring: orthorhombic, rhombohedral for R.
+    state.system = c.letter == R ? CrystalSystem::trigonal : CrystalSystem::orthorhombic;
     state.cellTransform = state.savedTransform;
     const size_t before = record.results.size();
     completeResult(state);
@@ -123,6 +126,7 @@ TEST_F(CentringLetter, MonoclinicASettingBecomesC) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.axes << " axes");
     state.axisCount = c.axes;
+    state.system = c.axes < 3 ? CrystalSystem::monoclinic : CrystalSystem::orthorhombic;
     state.axisMatrix() = rowsOf(aRows);
     state.cellTransform = state.savedTransform;
     completeResult(state);
@@ -211,7 +215,8 @@ TEST_F(CompleteResult, ResultHoldsTheStateOfThePass) {
   EXPECT_EQ(r.axisUnitVectors, state.axisUnitVectors);
   ASSERT_EQ(r.axes.size(), 3u);
   for (size_t j = 0; j < 3; ++j) {
-    EXPECT_EQ(r.axes[j].field, state.axisList[j + 1].field) << "axis " << j + 1;
+    EXPECT_EQ(testing::valuesOf(r.axes[j]), testing::valuesOf(state.axisList[j + 1]))
+        << "axis " << j + 1;
   }
 }
 

@@ -37,8 +37,9 @@ struct AxisPair {
 
 inline AxisPair pairOf(const TwoFoldAxis& axis) {
   auto whole = [](float value) { return static_cast<int>(std::lround(value)); };
-  return {whole(axis[1]),  whole(axis[2]),  whole(axis[3]), whole(axis[10]),
-          whole(axis[11]), whole(axis[12]), whole(axis[9])};
+  return {whole(axis.direct[0]),     whole(axis.direct[1]),     whole(axis.direct[2]),
+          whole(axis.reciprocal[0]), whole(axis.reciprocal[1]), whole(axis.reciprocal[2]),
+          whole(axis.indexProduct)};
 }
 
 inline std::ostream& operator<<(std::ostream& out, const AxisPair& p) {
@@ -99,7 +100,7 @@ class SymmetryTest : public ::testing::Test {
     float largest = 0;
     for (size_t j = 0; j < axes.size(); ++j) {
       state.axisList[j + 1] = axes[j];
-      largest = std::max(largest, axes[j][7]);
+      largest = std::max(largest, axes[j].deviation);
     }
     state.figureOfMerit = largest;
     state.cellTransform = state.savedTransform;
