@@ -114,14 +114,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       }))
       ->type_name("FORMAT")
       ->capture_default_str();
-  app.add_option("--format", format, "the output: text, jsonl or csv")
+  app.add_option("--format", format,
+                 "the output: text, jsonl, csv or summary (one line a cell and a tally of "
+                 "Bravais types)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "jsonl", "csv"}))
+      ->check(CLI::IsMember({"text", "jsonl", "csv", "summary"}))
       ->capture_default_str();
   app.add_option("--levels", levels,
-                 "all: the whole descent to lower symmetry; first: the first result only")
+                 "all: the whole descent to lower symmetry; first: the first result only; "
+                 "metric: down to the first \"metrically\" symmetric result")
       ->type_name("LEVELS")
-      ->check(CLI::IsMember({"all", "first"}))
+      ->check(CLI::IsMember({"all", "first", "metric"}))
       ->capture_default_str();
   // Below a hundredth of a degree the single-precision axis test can no longer tell a row
   // pair within the criterion, and the classification builds degenerate cells from it.
@@ -226,10 +229,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return result;
   }
   options.input = *inputFormatOfName(input);
-  options.output.format = format == "jsonl" ? OutputFormat::jsonl
-                          : format == "csv" ? OutputFormat::csv
-                                            : OutputFormat::text;
-  options.output.levels = levels == "first" ? Levels::first : Levels::all;
+  options.output.format = format == "jsonl"     ? OutputFormat::jsonl
+                          : format == "csv"     ? OutputFormat::csv
+                          : format == "summary" ? OutputFormat::summary
+                                                : OutputFormat::text;
+  options.output.levels = levels == "first"    ? Levels::first
+                          : levels == "metric" ? Levels::metric
+                                               : Levels::all;
   // Held as the console holds its criteria: stored single-precision values.
   options.analysis.axisCriterion = stored(*numberOf(criterion));
   options.analysis.experimentalError = stored(*numberOf(error));
@@ -240,8 +246,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   // Without a cell loop the descent may end after its first result. In a loop it may not:
   // the next stored matrix carries on from the axes of the last pass, and its first result
   // must be the one of the whole descent.
-  options.analysis.firstResultOnly =
-      options.output.levels == Levels::first && options.analysis.loop == CellLoop::none;
+  // The summary format looks for the first metric and the first pseudo result of the whole
+  // descent.
+  options.analysis.firstResultOnly = options.output.levels == Levels::first &&
+                                     options.analysis.loop == CellLoop::none &&
+                                     options.output.format != OutputFormat::summary;
   options.output.loop = options.analysis.loop;
   options.output.determinantLimit = options.analysis.determinantLimit;
   if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);

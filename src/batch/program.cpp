@@ -199,6 +199,15 @@ int run(const BatchOptions& options) {
     return 1;
   } catch (const Stopped&) {
   }
+  TextBuffer closing;
+  writer->end(tally, closing);
+  try {
+    writeOutput(closing.view());
+  } catch (const WriteError& error) {
+    progress.clear();
+    message(std::string("error: ") + error.what());
+    return 1;
+  }
   if (stopSignal != 0) {
     const int signal = stopSignal;
     progress.clear();

@@ -205,7 +205,18 @@ float recordMatrixElement(float value) {
 }
 
 size_t shownResults(const CellAnalysis& cell, Levels levels) {
-  return levels == Levels::first ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+  switch (levels) {
+    case Levels::first:
+      return std::min<size_t>(cell.results.size(), 1);
+    case Levels::metric:
+      for (size_t n = 0; n < cell.results.size(); ++n) {
+        if (cell.results[n].verdict == Verdict::metric) return n + 1;
+      }
+      break;
+    case Levels::all:
+      break;
+  }
+  return cell.results.size();
 }
 
 int loopPosition(const CellAnalysis& cell, const RecordSettings& settings) {
