@@ -1,12 +1,9 @@
 // Timing of the cell reduction and of the whole geometry path over the built-in test cells.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <memory>
+#include <cstdint>
 #include <vector>
 
-#include "analysis/analysis_state.h"
 #include "geometry/cell_geometry.h"
 #include "geometry/reduction.h"
 #include "geometry/transform.h"
@@ -16,50 +13,48 @@
 namespace durnix {
 namespace {
 
-// A fresh working record, as an analysis starts it.
-struct Session {
-  std::unique_ptr<AnalysisState> state = std::make_unique<AnalysisState>();
-};
-
 struct InputCell {
   CellParameters cell;
-  int16_t latticeIndex;
+  Centring centring;
 };
 
 std::vector<InputCell> builtInCells() {
   std::vector<InputCell> cells;
   for (int n = 1; n <= kTestCount; ++n) {
     const TestDataSet& record = testRecord(n);
-    cells.push_back({cellFromText(record.cell), storedInt(record.latticeIndex)});
+    cells.push_back({cellFromText(record.cell), static_cast<Centring>(record.latticeIndex)});
   }
   return cells;
 }
 
-// One reduceCell from a prepared start metric. Arguments: a, b, c, the angle (all three
+// The start matrix of a cell through the identity of the cell loop, and its start metric.
+struct Start {
+  TransformMatrix transform;
+  MetricTensor metric;
+};
+
+Start startOf(const InputCell& input) {
+  const TransformMatrix transform =
+      startMatrix(input.centring, kIdentityMatrix, TransformMatrix::identity());
+  return {transform, transformMetric(metricOf(input.cell), transform)};
+}
+
+// One reduction from a prepared start metric. Arguments: a, b, c, the angle (all three
 // equal) and the lattice index; the counter "applications" is the number of step matrices.
 void BM_ReduceCell(benchmark::State& bench) {
-  Session session;
-  AnalysisState& state = *session.state;
   const auto a = static_cast<double>(bench.range(0));
-  state.workCell = CellParameters{stored(a),
-                                  stored(a),
-                                  stored(a),
-                                  stored(static_cast<double>(bench.range(1))),
-                                  stored(static_cast<double>(bench.range(1))),
-                                  stored(static_cast<double>(bench.range(1)))};
-  state.latticeIndex = static_cast<int16_t>(bench.range(2));
-  metricFromCell(state);
-  buildStartMatrix(state);
-  transformMetric(state);
-  const MetricTensor startMetric = state.metric;
-  const Matrix3 startTransform = state.cellTransform;
+  const auto angle = static_cast<double>(bench.range(1));
+  const Start start = startOf(
+      {CellParameters{stored(a), stored(a), stored(a), stored(angle), stored(angle), stored(angle)},
+       static_cast<Centring>(bench.range(2))});
+  int steps = 0;
   for (auto _ : bench) {
-    state.metric = startMetric;
-    state.cellTransform = startTransform;
-    reduceCell(state);
-    benchmark::DoNotOptimize(state.metric);
+    ReductionGuard guard;
+    const Reduced reduced = reduce(start.metric, start.transform, guard, nullptr);
+    steps = reduced.steps;
+    benchmark::DoNotOptimize(reduced);
   }
-  bench.counters["applications"] = state.reductionStepCount;
+  bench.counters["applications"] = steps;
 }
 BENCHMARK(BM_ReduceCell)
     ->ArgNames({"a", "angle", "lattice"})
@@ -68,54 +63,38 @@ BENCHMARK(BM_ReduceCell)
     ->Args({10, 90, 2})   // cubic I: eight applications
     ->Args({10, 90, 7});  // C-centred: four applications
 
-// One reduceCell for each of the 52 built-in test cells, from their start metrics.
+// One reduction for each of the 52 built-in test cells, from their start metrics.
 void BM_ReduceCellBuiltInCells(benchmark::State& bench) {
-  Session session;
-  AnalysisState& state = *session.state;
-  std::vector<MetricTensor> metrics;
-  std::vector<Matrix3> transforms;
-  for (const InputCell& input : builtInCells()) {
-    state.workCell = input.cell;
-    state.latticeIndex = input.latticeIndex;
-    metricFromCell(state);
-    buildStartMatrix(state);
-    transformMetric(state);
-    metrics.push_back(state.metric);
-    transforms.push_back(state.cellTransform);
-  }
+  std::vector<Start> starts;
+  for (const InputCell& input : builtInCells()) starts.push_back(startOf(input));
   for (auto _ : bench) {
-    for (size_t n = 0; n < metrics.size(); ++n) {
-      state.metric = metrics[n];
-      state.cellTransform = transforms[n];
-      reduceCell(state);
-      benchmark::DoNotOptimize(state.metric);
+    for (const Start& start : starts) {
+      ReductionGuard guard;
+      const Reduced reduced = reduce(start.metric, start.transform, guard, nullptr);
+      benchmark::DoNotOptimize(reduced);
     }
   }
-  bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(metrics.size()));
+  bench.SetItemsProcessed(bench.iterations() * static_cast<int64_t>(starts.size()));
 }
 BENCHMARK(BM_ReduceCellBuiltInCells);
 
-// The whole geometry path of the run loop for each of the 52 built-in test cells: metric
-// and volume of the input cell, start matrix, metric transformation, reduction, reduced
-// cell and its volume, reciprocal metric and Cartesian frame.
+// The whole geometry path of one stored matrix for each of the 52 built-in test cells:
+// metric and volume of the input cell, start matrix, metric transformation, reduction,
+// reduced cell and its volume, reciprocal metric and Cartesian frame.
 void BM_GeometryPathBuiltInCells(benchmark::State& bench) {
-  Session session;
-  AnalysisState& state = *session.state;
   const std::vector<InputCell> cells = builtInCells();
   for (auto _ : bench) {
     for (const InputCell& input : cells) {
-      state.workCell = input.cell;
-      state.latticeIndex = input.latticeIndex;
-      metricFromCell(state);
-      const float inputVolume = cellVolume(state, state.workCell);
-      buildStartMatrix(state);
-      transformMetric(state);
-      reduceCell(state);
-      cellFromMetric(state);
-      const float reducedVolume = cellVolume(state, state.workCell);
-      computeReciprocalMetric(state);
-      buildOrthoMatrix(state);
-      benchmark::DoNotOptimize(state.fracMatrix);
+      const MetricTensor inputMetric = metricOf(input.cell);
+      const float inputVolume = cellVolume(input.cell);
+      const TransformMatrix start =
+          startMatrix(input.centring, kIdentityMatrix, TransformMatrix::identity());
+      ReductionGuard guard;
+      const Reduced reduced = reduce(transformMetric(inputMetric, start), start, guard, nullptr);
+      const CellParameters reducedCell = cellOf(reduced.metric);
+      const float reducedVolume = cellVolume(reducedCell);
+      const Frame frame = frameOf(reducedCell, reciprocalOf(reduced.metric));
+      benchmark::DoNotOptimize(frame);
       benchmark::DoNotOptimize(inputVolume);
       benchmark::DoNotOptimize(reducedVolume);
     }

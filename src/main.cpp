@@ -32,7 +32,7 @@ void printUsage(std::ostream& out) {
 }
 
 int reportFatal(const durnix::FatalError& error) {
-  std::cerr << "durnix: error " << error.number() << ": " << error.what() << "\n";
+  std::cerr << durnix::fatalErrorLine(error);
   return durnix::kFatalExitStatus;
 }
 

@@ -48,6 +48,11 @@ layer() {  # layer NAME ALLOWED-REGEX FOLDER...
   done
 }
 layer core "$core" analysis geometry symmetry tables
+# Inside the core the folders point one way too: state <- tables <- geometry <- symmetry <- analysis.
+layer "core tables" '^tables/|^state/(types|numbers)\.h$' tables
+layer "core geometry" '^(geometry|tables)/|^state/(types|numbers)\.h$' geometry
+layer "core symmetry" '^(symmetry|geometry|tables)/|^state/(types|numbers)\.h$' symmetry
+for f in state/types.h state/numbers.h; do [ -f "$f" ] && check "$f" '^state/(types|numbers)\.h$' "core state"; done
 for f in state/types.h state/numbers.h; do [ -f "$f" ] && check "$f" "$core" core; done
 layer pictures "$pictures" pictures
 layer screening "$screening" screening

@@ -3,9 +3,8 @@
 #include "analysis/analysis.h"
 
 #include <cmath>
-#include <memory>
+#include <utility>
 
-#include "analysis/analysis_state.h"
 #include "analysis/descent.h"
 #include "geometry/cell_geometry.h"
 #include "geometry/reduction.h"
@@ -21,125 +20,11 @@ namespace {
 
 constexpr int16_t kMaxAxesInUse = 9;
 
-TwoFoldAxis& axisAt(AnalysisState& state, int j) { return state.axisList[static_cast<size_t>(j)]; }
-
 int16_t classOfPosition(int position) {
   if (position <= 1) return 1;
   if (position <= 8) return 2;
   if (position <= 21) return 3;
   return 4;
-}
-
-}  // namespace
-
-void computeCriterionTan2(AnalysisState& state) {
-  // The tangent is held as a stored real before it is squared.
-  const float tangent =
-      stored(std::tan(state.degToRad * static_cast<double>(state.activeCriterion)));
-  state.criterionTan2 = stored(static_cast<double>(tangent) * tangent);
-}
-
-void reduceAndSearch(AnalysisState& state, CellAnalysis& out) {
-  out.inputCell = state.workCell;
-  out.inputVolume = state.workVolume;
-  buildStartMatrix(state);
-  transformMetric(state);
-  reduceCell(state);
-  out.reductionSteps = state.reductionStepCount;
-  cellFromMetric(state);
-  state.workVolume = cellVolume(state, state.workCell);
-  out.reducedCell = state.workCell;
-  out.reducedVolume = state.workVolume;
-  state.savedTransform = state.cellTransform;
-  out.reductionMatrix = state.cellTransform;
-  computeReciprocalMetric(state);
-  buildOrthoMatrix(state);
-  prepareLatticeRows(state);
-  out.rowLength = state.rowLength;
-  searchTwoFoldAxes(state);
-  out.reduced = true;
-  out.axesFound = state.axesFound;
-  out.axes = state.axesInUse();
-}
-
-void descend(AnalysisState& state, CellAnalysis& out) {
-  if (state.axisCount > kMaxAxesInUse) {
-    sortAxes(state, &TwoFoldAxis::deviation);
-    state.axisCount = kMaxAxesInUse;
-  }
-  state.dropStep = 0;
-  state.figureOfMerit = 999;
-  state.resultReported = 0;
-  // A result left out does not end the descent, however well it fits.
-  state.resultLeftOut = false;
-  while (state.axisCount >= 0 && (state.resultLeftOut || state.activeError < state.figureOfMerit)) {
-    sortAxes(state, &TwoFoldAxis::deviation);
-    state.cellTransform = state.savedTransform;
-    state.axisCount = static_cast<int16_t>(state.axisCount - state.dropStep);
-    // An even count above 3 is cut to the next lower odd count: before the first result the
-    // axis with the largest deviation goes, afterwards one perpendicular to exactly one other.
-    while (state.axisCount > 3 && state.axisCount % 2 == 0) {
-      countPerpendicularPartners(state);
-      if (state.resultReported == 1) {
-        for (int j = state.axisCount; j >= 1; --j) {
-          if (axisAt(state, j).partners == 1) {
-            axisAt(state, j).deviation = 999;
-            sortAxes(state, &TwoFoldAxis::deviation);
-            break;
-          }
-        }
-      }
-      state.axisCount = static_cast<int16_t>(state.axisCount - 1);
-    }
-    state.figureOfMerit = state.axisCount > 0 ? axisAt(state, state.axisCount).deviation : 0.0f;
-    if (state.axisCount > 2) {
-      // Most perpendicular partners first, ties in order of increasing row length.
-      countPerpendicularPartners(state);
-      for (int j = 1; j <= state.axisCount; ++j) {
-        TwoFoldAxis& axis = axisAt(state, j);
-        axis.partners = stored(1000.0 * (6.0 - axis.partners) + axis.length);
-      }
-      sortAxes(state, &TwoFoldAxis::partners);
-    }
-    computeAxisAngles(state);
-    const size_t resultsBefore = out.results.size();
-    if (state.recordSteps) {
-      ClassificationPass pass;
-      pass.axes = state.axesInUse();
-      out.passes.push_back(std::move(pass));
-    }
-    state.resultLeftOut = false;
-    try {
-      classifyAxes(state);
-    } catch (const ReductionGuardStop&) {
-      if (state.recordSteps) out.passes.back().guard = true;
-      throw;
-    }
-    if (state.recordSteps && out.results.size() > resultsBefore) {
-      out.passes.back().result = static_cast<int>(resultsBefore);
-    }
-    if (state.firstResultOnly && !out.results.empty()) break;
-    state.dropStep = 1;
-  }
-}
-
-namespace {
-
-void startState(AnalysisState* state, const CellInput& input, const Settings& settings,
-                int storedMatrixNumber, const CarryOver& carry) {
-  state->activeCriterion = settings.axisCriterion;
-  state->activeError = settings.experimentalError;
-  computeCriterionTan2(*state);
-  state->workCell = input.cell;
-  state->latticeIndex = static_cast<int16_t>(input.centring);
-  state->userMatrix = input.userMatrix;
-  state->loopIndex = static_cast<int16_t>(storedMatrixNumber);
-  state->sortRowsByLength = settings.sortRowsByLength;
-  state->recordSteps = settings.recordSteps;
-  state->firstResultOnly = settings.firstResultOnly;
-  state->latticeRows = carry.rows;
-  state->axisMatrixSlot = carry.axisMatrix;
-  state->axisUnitVectors = carry.axisUnitVectors;
 }
 
 // A reduced cell without a finite positive edge, angle or volume: the geometry that follows
@@ -153,7 +38,85 @@ bool isDegenerate(const CellAnalysis& out) {
   return false;
 }
 
+// The key of the passes' order: most perpendicular partners first, ties in order of
+// increasing row length.
+AxisKeys partnerKeys(const AxisSet& axes) {
+  AxisKeys keys;
+  for (int j = 1; j <= axes.count; ++j) {
+    keys[static_cast<size_t>(j)] = stored(1000.0 * (6.0 - axes[j].partners) + axes[j].length);
+  }
+  return keys;
+}
+
 }  // namespace
+
+Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& conventional,
+                ReductionGuard& guard, bool firstResultOnly, bool keepPasses) {
+  Descent out;
+  // As many results as most descents give, allocated once.
+  out.results.reserve(firstResultOnly ? 1 : 4);
+  const float criterion = lattice.criterion;
+  if (axes.count > kMaxAxesInUse) {
+    sortAxes(axes, &TwoFoldAxis::deviation);
+    axes.count = kMaxAxesInUse;
+  }
+  int16_t dropStep = 0;
+  float figureOfMerit = 999;
+  bool resultReported = false;
+  // A result left out does not end the descent, however well it fits.
+  bool leftOut = false;
+  while (axes.count >= 0 && (leftOut || lattice.error < figureOfMerit)) {
+    sortAxes(axes, &TwoFoldAxis::deviation);
+    axes.count = static_cast<int16_t>(axes.count - dropStep);
+    // An even count above 3 is cut to the next lower odd count: before the first result the
+    // axis with the largest deviation goes, afterwards one perpendicular to exactly one other.
+    while (axes.count > 3 && axes.count % 2 == 0) {
+      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
+      if (resultReported) {
+        for (int j = axes.count; j >= 1; --j) {
+          if (axes[j].partners == 1) {
+            axes[j].deviation = 999;
+            sortAxes(axes, &TwoFoldAxis::deviation);
+            break;
+          }
+        }
+      }
+      axes.count = static_cast<int16_t>(axes.count - 1);
+    }
+    figureOfMerit = axes.count > 0 ? axes[axes.count].deviation : 0.0f;
+    if (axes.count > 2) {
+      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
+      AxisKeys keys = partnerKeys(axes);
+      sortAxes(axes, keys);
+    }
+    const AngleRange angles = computeAxisAngles(axes, criterion);
+    if (keepPasses) out.passes.push_back(ClassificationPass{axes.inUse(), -1, false});
+    bool guardStopped = false;
+    PassOutcome pass = [&] {
+      try {
+        return classify(axes, angles, figureOfMerit, lattice, conventional, guard);
+      } catch (const ReductionGuardStop&) {
+        guardStopped = true;
+        return PassOutcome{};
+      }
+    }();
+    if (guardStopped) {
+      if (keepPasses) out.passes.back().guard = true;
+      out.guardStopped = true;
+      return out;
+    }
+    figureOfMerit = pass.figureOfMerit;
+    resultReported = resultReported || pass.conventionalCell;
+    leftOut = pass.leftOut;
+    if (pass.result) {
+      if (keepPasses) out.passes.back().result = static_cast<int>(out.results.size());
+      out.results.push_back(std::move(*pass.result));
+    }
+    if (firstResultOnly && !out.results.empty()) break;
+    dropStep = 1;
+  }
+  return out;
+}
 
 std::string_view stopReason(Stop stop) {
   switch (stop) {
@@ -187,26 +150,6 @@ std::optional<Centring> centringOfLetter(std::string_view letter) {
     if (letter[0] == upper || letter[0] == upper - 'A' + 'a') return static_cast<Centring>(k);
   }
   return std::nullopt;
-}
-
-bool isBravaisLattice(CrystalSystem system, Centring centring) {
-  using enum Centring;
-  switch (system) {
-    case CrystalSystem::triclinic:
-      return centring == P;
-    case CrystalSystem::monoclinic:
-    case CrystalSystem::orthorhombic:
-      return centring != R && centring != X;
-    case CrystalSystem::tetragonal:
-      return centring == P || centring == I || centring == C || centring == F;
-    case CrystalSystem::trigonal:
-      return centring == R;
-    case CrystalSystem::hexagonal:
-      return centring == P;
-    case CrystalSystem::cubic:
-      return centring == P || centring == I || centring == F;
-  }
-  return false;
 }
 
 std::string_view systemLetter(CrystalSystem system) {
@@ -247,29 +190,54 @@ CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& setting
   CellAnalysis out;
   out.storedMatrix = storedMatrixNumber;
   out.determinantClass = determinantClassOf(storedMatrixNumber);
-  AnalysisState working;
-  AnalysisState* const state = &working;
-  startState(state, input, settings, storedMatrixNumber, carry);
-  state->record = &out;
+  // What this stored matrix leaves for the next: the row order and the conventional axes.
+  LatticeRowList rows = carry.rows;
+  ConventionalAxes conventional{carry.axisMatrix, carry.axisUnitVectors};
   auto keepCarry = [&] {
-    out.carry.rows = state->latticeRows;
-    out.carry.axisMatrix = state->axisMatrixSlot;
-    out.carry.axisUnitVectors = state->axisUnitVectors;
+    out.carry.rows = rows;
+    out.carry.axisMatrix = conventional.matrix;
+    out.carry.axisUnitVectors = conventional.unitVectors;
   };
-  metricFromCell(*state);
+  const CellCosines inputCosines = cosinesOf(input.cell);
+  const MetricTensor inputMetric = metricOf(input.cell, inputCosines);
   bool imaginary = false;
-  state->workVolume = cellVolume(*state, state->workCell, &imaginary);
-  if (state->workVolume < 0) {
-    out.inputCell = state->workCell;
-    out.inputVolume = state->workVolume;
+  out.inputCell = input.cell;
+  out.inputVolume = cellVolume(input.cell, inputCosines, &imaginary);
+  if (out.inputVolume < 0) {
     out.stop = imaginary ? Stop::impossibleCell : Stop::negativeVolume;
     keepCarry();
     return out;
   }
   try {
-    reduceAndSearch(*state, out);
-    descend(*state, out);
-    if (out.results.empty()) {
+    ReductionGuard guard;
+    const TransformMatrix start = startMatrix(input.centring, storedMatrixNumber, input.userMatrix);
+    const Reduced reduced = reduce(transformMetric(inputMetric, start), start, guard,
+                                   settings.recordSteps ? &out.steps : nullptr);
+    out.reductionSteps = reduced.steps;
+    out.reducedCell = cellOf(reduced.metric);
+    out.reducedVolume = cellVolume(out.reducedCell);
+    out.reductionMatrix = reduced.transform;
+    const Frame frame = frameOf(out.reducedCell, reciprocalOf(reduced.metric));
+    const ReducedLattice lattice{inputMetric,
+                                 reduced.transform,
+                                 frame,
+                                 latticeRowsOf(rows, frame.ortho, settings.sortRowsByLength),
+                                 settings.axisCriterion,
+                                 settings.experimentalError,
+                                 criterionAnglesOf(settings.axisCriterion)};
+    rows = lattice.rows.rows;
+    out.rowLength = lattice.rows.length;
+    AxisSet axes = searchAxes(lattice.rows, lattice.frame, criterionTan2(settings.axisCriterion));
+    out.reduced = true;
+    out.axesFound = axes.found;
+    out.axes = axes.inUse();
+    Descent descent =
+        descend(axes, lattice, conventional, guard, settings.firstResultOnly, settings.recordSteps);
+    out.results = std::move(descent.results);
+    out.passes = std::move(descent.passes);
+    if (descent.guardStopped) {
+      out.stop = Stop::reductionGuard;
+    } else if (out.results.empty()) {
       out.stop = isDegenerate(out) ? Stop::degenerateCell : Stop::noSystemFits;
     }
   } catch (const ReductionGuardStop&) {

@@ -11,26 +11,9 @@
 #include <vector>
 
 #include "state/types.h"
+#include "symmetry/bravais_lattice.h"
 
 namespace durnix {
-
-// The centring of a cell as entered. R is the rhombohedral lattice in the obverse setting on
-// hexagonal axes (on rhombohedral axes it is P); X means "transformed by the user matrix".
-enum class Centring : int16_t { P = 1, I = 2, R = 3, F = 4, A = 5, B = 6, C = 7, X = 8 };
-
-// Crystal systems as the classification names them; trigonal is the rhombohedral lattice.
-enum class CrystalSystem : int16_t {
-  triclinic,
-  monoclinic,
-  orthorhombic,
-  tetragonal,
-  trigonal,
-  hexagonal,
-  cubic,
-};
-
-// "metrically" symmetric when the figure of merit is within the experimental error.
-enum class Verdict : int16_t { metric, pseudo };
 
 // The cell loop: none (the identity only), super-cells or sub-cells.
 enum class CellLoop : int16_t { none, super, sub };
@@ -40,12 +23,6 @@ enum class CellLoop : int16_t { none, super, sub };
 std::string_view centringLetter(Centring centring);
 std::string_view systemLetter(CrystalSystem system);
 std::string_view systemName(CrystalSystem system);
-// Whether a crystal system and a centring form a Bravais lattice: the centring translations
-// are kept by the system's symmetry in its conventional setting. Tetragonal A or B is none
-// (a four-fold axis along c turns A into B, so the lattice would be F), nor any centring of
-// the hexagonal system or P of the rhombohedral (trigonal) one; tetragonal C and F are the
-// P and I lattices on axes turned by 45 degrees.
-bool isBravaisLattice(CrystalSystem system, Centring centring);
 // The centring of a letter (upper or lower case); empty for any other text.
 std::optional<Centring> centringOfLetter(std::string_view letter);
 
@@ -94,31 +71,6 @@ enum class Stop : int16_t {
 
 // A short reason for a stop, for messages ("the input cell has no real volume").
 std::string_view stopReason(Stop stop);
-
-// One step of the Krivy-Gruber reduction as debug mode shows it: the step number (1..8), the
-// six parameters in units of 0.01 A^2 and the accumulated transformation.
-struct ReductionStep {
-  int step;
-  std::array<float, 6> parameters;  // A, B, C, xi, eta, zeta
-  TransformMatrix transform;
-};
-
-// One result of the descent.
-struct ClassificationResult {
-  CrystalSystem system;
-  Centring centring;          // P, A, B, C, I, R or F
-  CellParameters cell;        // the conventional cell
-  float volume;               // its volume, -1 when impossible
-  TransformMatrix transform;  // rows: the conventional axes in terms of the input axes
-  // transform^-1; the screen shows it transposed, as the coordinate transformation
-  // (x', y', z') = inverse^T (x, y, z). Left as the reduction matrix when transform is singular.
-  TransformMatrix inverse;
-  float figureOfMerit;  // degrees: the largest deviation of the axes in use
-  Verdict verdict;
-  std::vector<TwoFoldAxis> axes;  // the axes in use (1..9), with their angles
-  TransformMatrix axisMatrix;     // the conventional axes in terms of the reduced axes
-  Matrix3 axisUnitVectors;        // their Cartesian unit vectors, as the pass left them
-};
 
 // One classification pass, kept in debug mode.
 struct ClassificationPass {

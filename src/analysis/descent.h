@@ -1,20 +1,27 @@
-// The stages of one stored matrix's analysis, on the working record.
+// The descent through the classification passes of one reduced cell.
 #pragma once
 
+#include <vector>
+
 #include "analysis/analysis.h"
-#include "analysis/analysis_state.h"
+#include "geometry/transform.h"
+#include "symmetry/axis_sort.h"
+#include "symmetry/classification.h"
 
 namespace durnix {
 
-// criterionTan2 := tan(activeCriterion)^2.
-void computeCriterionTan2(AnalysisState& state);
+// The results of the descent in order, its passes when kept, and whether the reduction guard
+// stopped it (the results before the stop stay).
+struct Descent {
+  std::vector<ClassificationResult> results;
+  std::vector<ClassificationPass> passes;
+  bool guardStopped = false;
+};
 
-// For workCell, whose metric and volume have passed the check: keeps it as the input cell,
-// transforms it to a primitive cell, reduces it and searches the two-fold axes.
-void reduceAndSearch(AnalysisState& state, CellAnalysis& out);
-
-// The classification passes of one reduced cell: after each pseudo-symmetric result the
-// worst-fitting axis goes and the remaining ones are classified again.
-void descend(AnalysisState& state, CellAnalysis& out);
+// The classification passes of the axes the search found: after each pseudo-symmetric result
+// the worst-fitting axis goes and the remaining ones are classified again. `axes` ends as the
+// last pass left it; `conventional` carries the conventional axes from pass to pass.
+Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& conventional,
+                ReductionGuard& guard, bool firstResultOnly, bool keepPasses);
 
 }  // namespace durnix

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <thread>
@@ -82,6 +83,43 @@ std::optional<TransformMatrix> matrixOf(const std::string& text) {
     start = comma + 1;
   }
   return m;
+}
+
+// A number within [low, high]; `range` says which in the message.
+CLI::Validator numberWithin(double low, double high, const std::string& range) {
+  return checked([=](const std::string& text) -> std::string {
+    const std::optional<double> value = numberOf(text);
+    if (!value) return "\"" + text + "\" is not a number";
+    if (*value < low || *value > high) return text + " is out of range (" + range + ")";
+    return {};
+  });
+}
+
+// The six uncertainties of --assume-su: a, b, c in Angstrom, alpha, beta, gamma in degrees.
+std::optional<std::array<double, 6>> uncertaintiesOf(const std::string& text) {
+  std::array<double, 6> su{};
+  size_t start = 0;
+  for (size_t k = 0; k < 6; ++k) {
+    const size_t comma = text.find(',', start);
+    if ((k < 5) != (comma != std::string::npos)) return std::nullopt;
+    const std::optional<double> value =
+        numberOf(std::string(trimmed(std::string_view(text).substr(start, comma - start))));
+    if (!value || *value < 0) return std::nullopt;
+    su[k] = *value;
+    start = comma + 1;
+  }
+  return su;
+}
+
+constexpr screening::Flag kFlags[] = {screening::Flag::inconsistent, screening::Flag::higher,
+                                      screening::Flag::pseudoHigher, screening::Flag::consistent,
+                                      screening::Flag::unknown};
+
+std::optional<screening::Flag> flagOfName(const std::string& name) {
+  for (screening::Flag flag : kFlags) {
+    if (name == screening::flagName(flag)) return flag;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -186,6 +224,45 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--verbose", options.verbose,
                "say which columns the header of each table names, and other notices on input");
 
+  std::string suK = "3", suFloor = "0.01", assumeSu;
+  int samples = 0;
+  bool prereduce = false;
+  std::vector<std::string> flags;
+  app.add_option("--su-k", suK,
+                 "an axis fits within the s.u.s when its deviation is at most K sigma")
+      ->type_name("K")
+      ->check(numberWithin(0, 100, "0 to 100"))
+      ->capture_default_str();
+  app.add_option("--su-floor", suFloor,
+                 "... or at most DEG degrees, for s.u.s that are too small (at most 1)")
+      ->type_name("DEG")
+      ->check(degrees(0, 1, "0 or more, at most 1 degree"))
+      ->capture_default_str();
+  app.add_option("--assume-su", assumeSu,
+                 "s.u.s for the records that have none: a,b,c (A), alpha,beta,gamma (degrees)")
+      ->type_name("A,B,C,AL,BE,GA")
+      ->check(checked([](const std::string& text) -> std::string {
+        return uncertaintiesOf(text) ? ""
+                                     : "\"" + text +
+                                           "\" is not six uncertainties a,b,c,alpha,"
+                                           "beta,gamma (0 or more)";
+      }));
+  app.add_option("--stability-samples", samples,
+                 "analyse N copies of each cell perturbed within its s.u.s (fixed seed)")
+      ->type_name("N")
+      ->check(wholeNumber(0, 100000, "0 to 100000"));
+  app.add_flag("--prereduce", prereduce,
+               "reduce each cell in double precision before the analysis (for far settings); "
+               "the matrices stay relative to the input cell");
+  app.add_option("--flag", flags,
+                 "write only the records whose flag is one of FLAGS: inconsistent, higher, "
+                 "pseudo_higher, consistent, unknown")
+      ->type_name("FLAGS")
+      ->delimiter(',')
+      ->check(checked([](const std::string& text) -> std::string {
+        return flagOfName(text) ? "" : "unknown flag \"" + text + "\"";
+      }));
+
   CommandLine result;
   try {
     app.parse(argc, argv);
@@ -254,6 +331,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   options.output.loop = options.analysis.loop;
   options.output.determinantLimit = options.analysis.determinantLimit;
   if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);
+  options.output.analysis = options.analysis;
+  screening::ScreeningSettings& screen = options.output.screening;
+  screen.suK = *numberOf(suK);
+  screen.suFloor = *numberOf(suFloor);
+  if (!assumeSu.empty()) screen.assumedSu = uncertaintiesOf(assumeSu);
+  screen.stabilitySamples = samples;
+  screen.prereduce = prereduce;
+  for (const std::string& name : flags) options.output.onlyFlags.push_back(*flagOfName(name));
   options.progressAfter = std::chrono::seconds(progressAfter);
   result.options = options;
   return result;

@@ -66,7 +66,8 @@ class BatchSize {
 };
 
 // Analyses and writes the records of one batch.
-void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings) {
+void processBatch(Batch& batch, const RecordWriter& writer, const Settings& settings,
+                  const screening::ScreeningSettings& screening) {
   for (size_t i = 0; i < batch.count; ++i) {
     CellRecord& record = batch.records[i];
     if (record.kind == RecordKind::fileError) {
@@ -80,7 +81,7 @@ void processBatch(Batch& batch, const RecordWriter& writer, const Settings& sett
     }
     Analysis analysis;
     try {
-      analysis = analyse(record.input, settings);
+      analysis = screening::analyseRecord(record.input, settings, screening);
     } catch (const std::exception& error) {
       record.kind = RecordKind::analysisError;
       record.message = std::string("the analysis failed: ") + error.what();
@@ -211,7 +212,7 @@ void runOnThisThread(InputFiles& input, const RecordWriter& writer,
   BatchSize size(settings, settings.bytesInFlight);
   while (fillBatch(batch, input, size.records(), settings)) {
     if (settings.whenRead) settings.whenRead(batch);
-    processBatch(batch, writer, settings.analysis);
+    processBatch(batch, writer, settings.analysis, settings.screening);
     size.written(batch);
     sink(batch);
     trimOutput(batch, settings.bytesInFlight);
@@ -258,7 +259,7 @@ void runOnWorkers(InputFiles& input, const RecordWriter& writer, const PipelineS
     const bool started = start(workers, [&, k] {
       try {
         while (Batch* batch = work.pop(k)) {
-          processBatch(*batch, writer, settings.analysis);
+          processBatch(*batch, writer, settings.analysis, settings.screening);
           size.written(*batch);
           finished.put(batch->sequence, batch);
         }

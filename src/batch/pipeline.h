@@ -10,6 +10,7 @@
 #include "analysis/analysis.h"
 #include "batch/writers.h"
 #include "formats/input_files.h"
+#include "screening/screening.h"
 
 namespace durnix::batch {
 
@@ -26,6 +27,7 @@ struct Batch {
 
 struct PipelineSettings {
   Settings analysis;
+  screening::ScreeningSettings screening;  // its pre-reduction changes the analysis
   int threads = 1;            // analysing threads; 1 runs everything on the calling thread
   size_t batchRecords = 128;  // records a batch at most
   // The output of the batches in flight together, about: a batch holds fewer records when

@@ -174,6 +174,7 @@ int run(const BatchOptions& options) {
     writeOutput(header.view());
     PipelineSettings settings;
     settings.analysis = options.analysis;
+    settings.screening = options.output.screening;
     settings.threads = options.threads;
     settings.stopRequested = [] { return stopSignal != 0; };
     settings.notice = [&](const std::string& text) {

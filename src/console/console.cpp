@@ -11,7 +11,9 @@
 namespace durnix {
 
 ListingFile::~ListingFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  if (!lines_.empty()) std::fwrite(lines_.data(), 1, lines_.size(), file_);
+  std::fclose(file_);
 }
 
 void ListingFile::check() {
@@ -20,10 +22,7 @@ void ListingFile::check() {
   }
 }
 
-void ListingFile::write(std::string_view item) {
-  std::fwrite(item.data(), 1, item.size(), file_);
-  check();
-}
+void ListingFile::write(std::string_view item) { lines_.append(item); }
 
 void ListingFile::writeNumber(double value) { write(plainForm(value)); }
 
@@ -34,12 +33,106 @@ void ListingFile::writeUsing(std::string_view picture, double value) {
 void ListingFile::endLine() { write("\r\n"); }
 
 void ListingFile::flush() {
+  std::fwrite(lines_.data(), 1, lines_.size(), file_);
+  lines_.clear();
+  check();
   if (std::fflush(file_) != 0) {
     throw FatalError(ErrorNumber::deviceIo, "cannot write the listing file " + name_);
   }
 }
 
+void Console::settle() const {
+  if (!pending_) return;
+  const std::function<void(Console&)> paint = std::move(pending_);
+  std::vector<Deferred> operations = std::move(deferred_);
+  pending_ = nullptr;
+  deferred_.clear();
+  // The painting and the operations use the console as a program would; nothing of the
+  // console but its screen changes.
+  Console& console = const_cast<Console&>(*this);
+  paint(console);
+  for (const Deferred& d : operations) {
+    switch (d.op) {
+      case Deferred::Op::moveTo:
+        screen_.moveTo(d.first, d.second);
+        break;
+      case Deferred::Op::colour:
+        screen_.setColour(d.first);
+        break;
+      case Deferred::Op::print:
+        screen_.printItem(d.text);
+        break;
+      case Deferred::Op::lineBreak:
+        screen_.lineBreak();
+        break;
+      case Deferred::Op::nextZone:
+        screen_.nextZone();
+        break;
+    }
+  }
+}
+
+void Console::paintLater(std::function<void(Console&)> paint, int colour) {
+  if (terminal_.showsWork()) {
+    paint(*this);
+    return;
+  }
+  // The new screen starts by clearing: one still to be painted is dropped as a clear drops it.
+  dropPending();
+  pending_ = std::move(paint);
+  pendingColour_ = colour;
+}
+
+void Console::dropPending() {
+  if (!deferring()) return;
+  pending_ = nullptr;
+  deferred_.clear();
+  screen_.setColour(pendingColour_);
+}
+
+void Console::clear() {
+  dropPending();
+  screen_.clear();
+}
+
+void Console::moveTo(int row, int column) {
+  if (deferring()) {
+    deferred_.push_back(Deferred{Deferred::Op::moveTo, row, column, {}});
+  } else {
+    screen_.moveTo(row, column);
+  }
+}
+
+void Console::setColour(int colour) {
+  if (deferring()) {
+    deferred_.push_back(Deferred{Deferred::Op::colour, colour, 0, {}});
+    pendingColour_ = colour & 31;
+  } else {
+    screen_.setColour(colour);
+  }
+}
+
+void Console::lineBreak() {
+  if (deferring()) {
+    deferred_.push_back(Deferred{Deferred::Op::lineBreak, 0, 0, {}});
+  } else {
+    screen_.lineBreak();
+  }
+}
+
+void Console::nextZone() {
+  if (deferring()) {
+    deferred_.push_back(Deferred{Deferred::Op::nextZone, 0, 0, {}});
+  } else {
+    screen_.nextZone();
+  }
+}
+
 void Console::print(std::string_view text) {
+  if (deferring()) {
+    deferred_.push_back(Deferred{Deferred::Op::print, 0, 0, std::string(text)});
+    return;
+  }
   screen_.printItem(text);
   progress();
 }
@@ -51,6 +144,7 @@ void Console::printUsing(std::string_view picture, double value) {
 }
 
 std::string Console::pollKey() {
+  settle();
   std::optional<std::string> key = terminal_.waitKey(screen_);
   if (!key) throw ProgramEnd{0};
   return *key;
@@ -58,6 +152,7 @@ std::string Console::pollKey() {
 
 std::string Console::readLine(std::string_view prompt) {
   print(std::string(prompt) + "? ");
+  settle();
   screen_.clearToRowEnd();
   std::optional<std::string> line = terminal_.waitLine(screen_);
   if (!line) throw ProgramEnd{0};
@@ -114,6 +209,7 @@ ListingFile& Console::createListing(const std::string& name) {
 void Console::finish() {
   if (finished_) return;
   finished_ = true;
+  settle();
   listing_.reset();
   terminal_.finish(screen_);
 }

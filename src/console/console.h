@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ class ListingFile {
 
   std::FILE* file_;
   std::string name_;
+  std::string lines_;  // written since the last flush
 };
 
 class Console {
@@ -45,20 +47,36 @@ class Console {
   explicit Console(Terminal& terminal, std::filesystem::path directory = ".")
       : terminal_(terminal), directory_(std::move(directory)) {}
 
-  Screen& screen() { return screen_; }
-  const Screen& screen() const { return screen_; }
+  // The screen as it stands, every painting done.
+  Screen& screen() {
+    settle();
+    return screen_;
+  }
+  const Screen& screen() const {
+    settle();
+    return screen_;
+  }
 
-  void clear() { screen_.clear(); }
-  void moveTo(int row, int column) { screen_.moveTo(row, column); }
-  void setColour(int colour) { screen_.setColour(colour); }
+  // Blanks the screen in the current colour; a screen still to be painted is dropped.
+  void clear();
+  void moveTo(int row, int column);
+  void setColour(int colour);
   // One text item.
   void print(std::string_view text);
   // One number in the plain form.
   void printNumber(double value);
   // One number through a picture.
   void printUsing(std::string_view picture, double value);
-  void lineBreak() { screen_.lineBreak(); }
-  void nextZone() { screen_.nextZone(); }
+  void lineBreak();
+  void nextZone();
+
+  // A whole screen to be painted by `paint`, which starts by clearing the screen and leaves
+  // `colour` set. A terminal that shows the screen while the program works gets it painted
+  // at once. Any other keeps it, and everything printed on it afterwards, until the screen
+  // is next looked at (a wait for input, the end of the program, screen()); a screen cleared
+  // before that is never painted. So a test run shows the same screens at every wait and at
+  // its end, and paints only those.
+  void paintLater(std::function<void(Console&)> paint, int colour);
 
   // Waits for one key without echo. Ends the program when input has ended.
   std::string pollKey();
@@ -85,10 +103,26 @@ class Console {
 
  private:
   void progress() { terminal_.showProgress(screen_); }
+  // Paints the screen kept by paintLater and what was printed on it since.
+  void settle() const;
+  bool deferring() const { return static_cast<bool>(pending_); }
+  // Drops the screen kept by paintLater unpainted, leaving the colour it would have left.
+  void dropPending();
+
+  // An operation on a screen still to be painted, kept to be done after its painting.
+  struct Deferred {
+    enum class Op : uint8_t { moveTo, colour, print, lineBreak, nextZone };
+    Op op;
+    int first = 0, second = 0;
+    std::string text;
+  };
 
   Terminal& terminal_;
   std::filesystem::path directory_;
-  Screen screen_;
+  mutable Screen screen_;
+  mutable std::function<void(Console&)> pending_;
+  mutable std::vector<Deferred> deferred_;
+  int pendingColour_ = 7;  // the colour once the kept screen and its operations are done
   std::unique_ptr<ListingFile> listing_;
   bool finished_ = false;
 };

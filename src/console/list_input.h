@@ -6,13 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace durnix {
+#include "pictures/list_items.h"
 
-// The value of the longest leading part of `item` (after leading blanks) that forms a decimal
-// number, or 0 when there is none. Only plain decimal numbers count, with an optional sign, an
-// optional point and an optional exponent: "inf", "nan" and hexadecimal numbers are not
-// numbers here. A number beyond the single-precision range also reads as 0.
-double leadingNumber(std::string_view item);
+namespace durnix {
 
 // Splits a typed line into items at commas; a text item may be enclosed in double quotes, in
 // which case commas inside it do not split. Leading blanks of each item are removed, and so
@@ -26,9 +22,8 @@ std::vector<double> lineNumbers(std::string_view line, size_t count);
 // The first text item of a typed line ("" for an empty line).
 std::string lineText(std::string_view line);
 
-// Reads the command-line data file item by item: a numeric item ends at a comma, a blank or a
-// line end; a text item ends at a comma or a line end, or is enclosed in double quotes (a
-// quoted item whose closing quote is missing ends at the line end).
+// Reads the command-line data file item by item, cut as every reader of a data file cuts it
+// (pictures/list_items.h); a numeric item's value is its leadingNumber, as for typed lines.
 class DataFileReader {
  public:
   // `truncated`: the contents are only the first part of a longer file.
@@ -45,7 +40,6 @@ class DataFileReader {
 
  private:
   bool skipToItem();
-  void skipSeparator();
   // Records whether the item that ends at `end` has been cut.
   void endItem(size_t end) { lastItemCut_ = truncated_ && end >= text_.size(); }
 

@@ -36,6 +36,7 @@ class NcursesTerminal : public Terminal {
   std::optional<std::string> waitLine(Screen& screen) override;
   // Redraws at most every 50 ms.
   void showProgress(const Screen& screen) override;
+  bool showsWork() const override { return true; }
   // Restores the terminal and writes the last screen's text on it; a later wait takes it
   // over again.
   void finish(const Screen& screen) override;

@@ -33,4 +33,13 @@ class FatalError : public std::runtime_error {
   ErrorNumber number_;
 };
 
+// The line a fatal error ends the program with, on standard error: "durnix: error N: " and
+// what failed, then a line end.
+inline std::string fatalErrorLine(ErrorNumber number, const std::string& what) {
+  return "durnix: error " + std::to_string(static_cast<int>(number)) + ": " + what + "\n";
+}
+inline std::string fatalErrorLine(const FatalError& error) {
+  return fatalErrorLine(static_cast<ErrorNumber>(error.number()), error.what());
+}
+
 }  // namespace durnix

@@ -22,6 +22,9 @@ class Terminal {
   virtual std::optional<std::string> waitLine(Screen& screen) = 0;
   // Called during long work so that an interactive terminal can show progress.
   virtual void showProgress(const Screen&) {}
+  // True for a terminal that shows the screen while the program works (showProgress): every
+  // screen is painted for it as the program goes.
+  virtual bool showsWork() const { return false; }
   // Called once when the program ends, with the last screen.
   virtual void finish(const Screen&) {}
 };

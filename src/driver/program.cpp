@@ -28,16 +28,15 @@ int runProgram(const std::string& commandLine, Terminal& terminal,
     }
   } catch (const FatalError& error) {
     console.finish();
-    errors << "durnix: error " << error.number() << ": " << error.what() << "\n";
+    errors << fatalErrorLine(error);
     return kFatalExitStatus;
   } catch (const PictureOverflow& error) {
     console.finish();
-    errors << "durnix: error " << static_cast<int>(ErrorNumber::arithmeticOverflow) << ": "
-           << error.what() << "\n";
+    errors << fatalErrorLine(ErrorNumber::arithmeticOverflow, error.what());
     return kFatalExitStatus;
   } catch (const std::bad_alloc&) {
     console.finish();
-    errors << "durnix: error " << static_cast<int>(ErrorNumber::outOfMemory) << ": out of memory\n";
+    errors << fatalErrorLine(ErrorNumber::outOfMemory, "out of memory");
     return kFatalExitStatus;
   }
   console.finish();

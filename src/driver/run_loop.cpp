@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "console/program_exit.h"
-#include "driver/program_tables.h"
 #include "driver/startup.h"
 #include "frontend/menu.h"
+#include "frontend/program_tables.h"
 #include "report/axes_table.h"
 #include "report/current_values.h"
+#include "report/listing.h"
 #include "report/result_report.h"
-#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
@@ -81,16 +81,11 @@ void showSearchProgress(Console& console) {
   for (int p = 1; p <= 37; ++p) console.print(">");
 }
 
-void takeAxes(ProgramState& state, const std::vector<TwoFoldAxis>& axes) {
-  state.axisCount = static_cast<int16_t>(axes.size());
-  for (size_t j = 0; j < axes.size(); ++j) state.axisList[j + 1] = axes[j];
-}
-
 // Debug mode: the axes of a classification pass, then a pause.
-void showPass(ProgramState& state, Console& console, const ClassificationPass& pass) {
-  takeAxes(state, pass.axes);
+void showPass(const ProgramState& state, Console& console, const CellAnalysis& analysis,
+              const ClassificationPass& pass) {
   console.clear();
-  printAxesTable(state, console);
+  printAxesTable(pass.axes, state.activeCriterion, analysis.axesFound, console);
   console.setColour(4);
   console.readLine("Hit RETURN to CONTINUE (Debug Mode) ");
 }
@@ -111,8 +106,8 @@ const char* possibleSystems(int axisCount) {
 
 // The test check of a result: its cell within 0.05 of the expected one (sum of the six
 // differences), its centring and system letter as expected.
-void judgeTestResult(ProgramState& state) {
-  const CellParameters& cell = state.workCell;
+bool passesTest(const ProgramState& state, const ClassificationResult& result) {
+  const CellParameters& cell = result.cell;
   const CellParameters& expected = state.expectedCell;
   const double misfit = std::fabs(static_cast<double>(cell.b) - expected.b) +
                         std::fabs(static_cast<double>(cell.a) - expected.a) +
@@ -120,34 +115,57 @@ void judgeTestResult(ProgramState& state) {
                         std::fabs(static_cast<double>(cell.alpha) - expected.alpha) +
                         std::fabs(static_cast<double>(cell.beta) - expected.beta) +
                         std::fabs(static_cast<double>(cell.gamma) - expected.gamma);
-  if (misfit < 0.05 && state.latticeText == state.expectedLatticeLetter &&
-      state.systemLetter == state.expectedSystemLetter) {
-    state.testVerdict = "  O.K.";
-    state.testPassCount = static_cast<int16_t>(state.testPassCount + 1);
-  } else {
-    state.testVerdict = "      ";
+  return misfit < 0.05 && static_cast<int>(result.centring) == state.expectedLatticeIndex &&
+         systemLetter(result.system) == state.expectedSystemLetter;
+}
+
+// What every result of one stored matrix's analysis shows besides the result itself.
+ResultView cellView(const ProgramState& state, const CellAnalysis& analysis) {
+  ResultView view;
+  view.inputCentring = static_cast<Centring>(state.latticeIndex);
+  view.userMatrix = state.userMatrix;
+  view.inputCell = analysis.inputCell;
+  view.inputVolume = analysis.inputVolume;
+  view.reducedCell = analysis.reducedCell;
+  view.reducedVolume = analysis.reducedVolume;
+  const StoredMatrixRange range = storedMatrixRange(state.loop, state.determinantLimit);
+  if (range.first < range.last) {
+    view.loopMatrix = ResultView::LoopMatrix{state.loop, state.loopIndex - range.first + 1,
+                                             state.loopIndex, determinantClassOf(state.loopIndex)};
   }
+  view.testNumber = state.testNumber;
+  if (state.testNumber > 0) view.testLabel = state.testLabel;
+  view.criterion = state.activeCriterion;
+  view.axesFound = analysis.axesFound;
+  view.rows = analysis.carry.rows;
+  view.rowLength = analysis.rowLength;
+  return view;
+}
+
+// The vector list of the listing, made once for all results of a stored matrix.
+void shareVectorList(ResultView& view) {
+  view.vectorList = std::make_shared<const std::string>(vectorListLines(view.rows, view.rowLength));
 }
 
 // Shows one result: the table, the O.K. counter, and after a pseudo-symmetric result outside
 // a test run the note and the question whether to go on. True when the descent goes on.
-bool showResult(ProgramState& state, Console& console, const ClassificationResult& result) {
+bool showResult(ProgramState& state, Console& console, ResultView& view,
+                const ClassificationResult& result) {
   if (result.volume < 0) showImpossibleCell(console);
-  state.workCell = result.cell;
-  state.conventionalVolume = result.volume;
-  state.cellTransform = result.transform;
-  state.transformInverse = result.inverse;
-  state.figureOfMerit = result.figureOfMerit;
-  state.systemName = paddedSystemName(result.system);
-  state.systemLetter = systemLetter(result.system);
-  state.latticeText = centringLetter(result.centring);
-  state.symmetryVerdict = verdictText(result.verdict);
-  state.axisMatrix() = result.axisMatrix;
-  state.axisUnitVectors = result.axisUnitVectors;
-  takeAxes(state, result.axes);
-  judgeTestResult(state);
+  view.result = result;
+  view.testPassed = passesTest(state, result);
+  if (view.testPassed) state.testPassCount = static_cast<int16_t>(state.testPassCount + 1);
+  state.carry.axisMatrix = result.axisMatrix;
+  state.carry.axisUnitVectors = result.axisUnitVectors;
 
-  reportResult(state, console);
+  // The screen is painted when it is shown; the listing is written at once.
+  auto paint = [shown = view](Console& c) { showResultScreen(shown, c); };
+  if (showable(view)) {
+    console.paintLater(paint, 15);
+  } else {
+    paint(console);
+  }
+  if (console.listing() != nullptr) writeListingBlock(view, *console.listing());
 
   if (state.testPassCount > 0) {
     console.moveTo(1, 78);
@@ -156,12 +174,12 @@ bool showResult(ProgramState& state, Console& console, const ClassificationResul
     console.lineBreak();
   }
   console.setColour(15);
-  if (state.testVerdict == "  O.K.") return false;
+  if (view.testPassed) return false;
   if (state.testsRemaining == 0 && result.verdict != Verdict::metric) {
     console.moveTo(24, 1);
     console.setColour(15);
     console.print("Note: Actual crystal system may be: ");
-    console.print(possibleSystems(state.axisCount));
+    console.print(possibleSystems(static_cast<int>(result.axes.size())));
     console.setColour(4);
     console.moveTo(24, 62);
     console.print("CONTINUE(Y/N):[");
@@ -189,30 +207,26 @@ Settings runSettings(const ProgramState& state) {
 
 void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis& analysis) {
   state.inputCell = analysis.inputCell;
-  state.inputVolume = analysis.inputVolume;
-  state.inputLatticeLetter = state.latticeLetters[static_cast<size_t>(state.latticeIndex)];
+  state.lastCentring = static_cast<Centring>(state.latticeIndex);
   for (const ReductionStep& step : analysis.steps) showReductionStep(console, step);
   if (analysis.stop == Stop::arithmeticOverflow) {
     throw FatalError(ErrorNumber::arithmeticOverflow, "overflow in the cell reduction");
   }
   if (!analysis.reduced) stopByGuard(console);
   if (analysis.reducedVolume < 0) showImpossibleCell(console);
-  state.reducedCell = analysis.reducedCell;
-  state.reducedVolume = analysis.reducedVolume;
-  state.reducedLatticeLetter = state.latticeLetters[1];
-  state.latticeRows = analysis.carry.rows;
-  state.rowLength = analysis.rowLength;
-  state.axesFound = static_cast<int16_t>(analysis.axesFound);
+  state.carry.rows = analysis.carry.rows;
   showSearchProgress(console);
 
   // Each result in turn; a stop by the user keeps the axes of that result for the next cell.
+  ResultView view = cellView(state, analysis);
+  if (console.listing() != nullptr && !analysis.results.empty()) shareVectorList(view);
   auto goOn = [&](int k) {
-    return showResult(state, console, analysis.results[static_cast<size_t>(k)]);
+    return showResult(state, console, view, analysis.results[static_cast<size_t>(k)]);
   };
   bool stopped = false;
   if (state.debugMode == 1) {
     for (const ClassificationPass& pass : analysis.passes) {
-      showPass(state, console, pass);
+      showPass(state, console, analysis, pass);
       if (pass.result >= 0 && !goOn(pass.result)) {
         stopped = true;
         break;
@@ -231,20 +245,19 @@ void showCellAnalysis(ProgramState& state, Console& console, const CellAnalysis&
   if (analysis.stop == Stop::degenerateCell || analysis.stop == Stop::noSystemFits) {
     showNoResult(console, analysis.stop);
   }
-  state.axisMatrix() = analysis.carry.axisMatrix;
-  state.axisUnitVectors = analysis.carry.axisUnitVectors;
+  state.carry.axisMatrix = analysis.carry.axisMatrix;
+  state.carry.axisUnitVectors = analysis.carry.axisUnitVectors;
 }
 
 bool runCell(ProgramState& state, Console& console) {
   const Settings settings = runSettings(state);
+  const StoredMatrixRange range = storedMatrixRange(state.loop, state.determinantLimit);
+  state.loopIndex = static_cast<int16_t>(range.first);
   while (true) {
-    if (state.loopBase + 1 < state.loopLast) {
-      state.determinantClass = storedInt(determinantClassOf(state.loopIndex));
-    }
     const CellInput input{state.workCell, static_cast<Centring>(state.latticeIndex),
                           state.userMatrix};
-    const CarryOver carry{state.latticeRows, state.axisMatrix(), state.axisUnitVectors};
-    const CellAnalysis analysis = analyseStoredMatrix(input, settings, state.loopIndex, carry);
+    const CellAnalysis analysis =
+        analyseStoredMatrix(input, settings, state.loopIndex, state.carry);
     // A cell of no real volume says so; a negative volume (from a negative edge) goes
     // straight to the question.
     if (analysis.stop == Stop::impossibleCell || analysis.stop == Stop::negativeVolume) {
@@ -258,8 +271,7 @@ bool runCell(ProgramState& state, Console& console) {
     }
     showCellAnalysis(state, console, analysis);
 
-    state.loopIndex = static_cast<int16_t>(state.loopIndex + 1);
-    const bool lastMatrix = state.loopIndex > state.loopLast;
+    const bool lastMatrix = state.loopIndex >= range.last;
     // Outside a test run the reason for a missing result stays until a key is typed (inside
     // a loop the loop's own question waits).
     if (analysis.results.empty() && lastMatrix && state.testsRemaining == 0) {
@@ -270,11 +282,12 @@ bool runCell(ProgramState& state, Console& console) {
       console.setColour(15);
     }
     if (lastMatrix) break;
+    state.loopIndex = static_cast<int16_t>(state.loopIndex + 1);
     state.workCell = state.inputCell;
-    state.latticeText = state.latticeLetters[static_cast<size_t>(state.latticeIndex)];
+    state.latticeText = latticeLetter(state);
     if (state.testsRemaining == 0 && !askContinueLoop(console)) break;
   }
-  state.loopIndex = static_cast<int16_t>(state.loopBase + 1);
+  state.loopIndex = static_cast<int16_t>(range.first);
   if (state.testsRemaining > 0)
     state.testsRemaining = static_cast<int16_t>(state.testsRemaining - 1);
   return true;

@@ -1,10 +1,8 @@
 // Start-up: the defaults, the command-line data file and the opening screen.
 #include "driver/startup.h"
 
-#include <cmath>
-
 #include "console/program_exit.h"
-#include "frontend/status_header.h"
+#include "report/status_header.h"
 #include "tables/test_data.h"
 
 namespace durnix {
@@ -59,8 +57,8 @@ void paintOpeningScreen(const ProgramState& state, Console& console) {
     console.print(row);
     console.lineBreak();
   }
-  showStatusHeader(console, state.loopLabel, state.axisCriterion, state.experimentalError,
-                   state.loopCellCount, state.determinantLimit, state.hardCopy, state.debugMode);
+  showStatusHeader(console, state.loop, state.axisCriterion, state.experimentalError,
+                   state.loopCellCount(), state.determinantLimit, state.hardCopy, state.debugMode);
   console.moveTo(20, 1);
   console.setColour(4);
   console.print("Select D-option to Enter Lattice Parameters (or a blank to use");
@@ -89,15 +87,12 @@ void startUp(ProgramState& state, Console& console, const std::string& commandLi
   state.debugMode = 0;
   state.testNumber = 0;
   state.testsRemaining = 0;
-  state.degToRad = stored(std::atan(1.0) / 45.0);
   state.axisCriterion = 1.0f;
   state.experimentalError = 0.1f;
-  state.loopBase = 15;
-  state.loopLast = 16;
-  state.loopIndex = 16;
-  state.loopCellCount = 1;
+  // The cell loop holds the identity only.
+  state.loop = CellLoop::super;
   state.determinantLimit = 1;
-  state.loopLabel = "SUPER";
+  state.loopIndex = static_cast<int16_t>(storedMatrixRange(state.loop, 1).first);
   state.testPassCount = 0;
   state.hardCopy = -1;
   paintOpeningScreen(state, console);

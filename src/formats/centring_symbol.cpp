@@ -1,15 +1,31 @@
-// The centring of a cell from the symbols of the input files: space-group symbols and SHELX
-// lattice types.
+// The centring of a cell from the symbols of the input files, with gemmi's space-group tables
+// for space-group symbols, numbers and operators.
 #include "formats/centring_symbol.h"
 
+#include <charconv>
 #include <cmath>
+#include <gemmi/symmetry.hpp>
+#include <stdexcept>
 
 #include "formats/number_text.h"
 
 namespace durnix::formats {
 namespace {
 
-// a = b = c and alpha = beta = gamma, as far as the values of a file tell.
+// The centring of a lattice letter of gemmi's tables; R on rhombohedral axes is P.
+std::optional<Centring> centringOfTableLetter(char letter, bool rhombohedralAxes) {
+  if (letter == 'R') return rhombohedralAxes ? Centring::P : Centring::R;
+  if (letter == 'X' || letter == 'x') return std::nullopt;
+  return centringOfLetter(std::string_view(&letter, 1));
+}
+
+}  // namespace
+
+std::optional<Centring> centringOfLatticeSymbol(std::string_view letter) {
+  if (letter == "H" || letter == "h") return Centring::R;
+  return centringOfLetter(letter);
+}
+
 bool hasRhombohedralAxes(const CellParameters& cell) {
   auto sameEdge = [](float x, float y) { return std::fabs(x - y) <= 1e-4f * std::fabs(x); };
   auto sameAngle = [](float x, float y) { return std::fabs(x - y) <= 1e-3f; };
@@ -17,25 +33,102 @@ bool hasRhombohedralAxes(const CellParameters& cell) {
          sameAngle(cell.alpha, cell.gamma);
 }
 
-}  // namespace
-
-std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const CellParameters& cell) {
-  size_t i = symbol.find_first_not_of(" \t");
-  if (i != std::string_view::npos && symbol[i] == '-') ++i;  // a centrosymmetric Hall symbol
-  if (i >= symbol.size()) return std::nullopt;
-  const char letter = symbol[i];
-  // X is no lattice of a space group: it stands for the user matrix.
-  if (letter == 'X' || letter == 'x') return std::nullopt;
-  if (letter == 'H' || letter == 'h' || letter == 'R' || letter == 'r') {
-    const size_t colon = symbol.rfind(':');
-    const std::string_view suffix =
-        colon == std::string_view::npos ? std::string_view() : trimmed(symbol.substr(colon + 1));
-    const char axes = suffix.empty() ? '\0' : suffix.front();
-    const bool rhombohedral =
-        axes == 'R' || axes == 'r' || (axes != 'H' && axes != 'h' && hasRhombohedralAxes(cell));
-    return rhombohedral ? Centring::P : Centring::R;
+std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const CellParameters& cell,
+                                             bool* unknown) {
+  if (unknown != nullptr) *unknown = false;
+  const std::string text(trimmed(symbol));
+  if (text.empty() || (text.front() >= '0' && text.front() <= '9')) return std::nullopt;
+  const bool rhombohedral = hasRhombohedralAxes(cell);
+  // gemmi takes a symbol without ":H" or ":R" on rhombohedral axes when gamma < 1.125 alpha:
+  // angles of 1 and 1 ask for those axes, 0 and 0 for hexagonal ones.
+  const double angle = rhombohedral ? 1.0 : 0.0;
+  if (const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_name(text, angle, angle)) {
+    if (group->hm[0] == 'R') return group->ext == 'R' ? Centring::P : Centring::R;
+    return centringOfTableLetter(group->hm[0], false);
   }
-  return centringOfLetter(symbol.substr(i, 1));
+  // A Hall symbol: its lattice is that of its pure translations.
+  try {
+    const char letter = gemmi::symops_from_hall(text.c_str()).find_centering();
+    if (letter != 0) return centringOfTableLetter(letter, rhombohedral);
+  } catch (const std::exception&) {
+    // not a Hall symbol either
+  }
+  // A symbol the tables do not know (a non-standard setting): its first letter.
+  size_t i = 0;
+  if (text[i] == '-') ++i;  // as a Hall symbol
+  if (i >= text.size()) return std::nullopt;
+  char letter = static_cast<char>(text[i] & ~0x20);
+  if (letter == 'H') letter = 'R';
+  if (std::string_view("PABCFIR").find(letter) == std::string_view::npos) return std::nullopt;
+  if (unknown != nullptr) *unknown = true;
+  const size_t colon = text.rfind(':');
+  const std::string_view suffix = colon == std::string::npos
+                                      ? std::string_view()
+                                      : trimmed(std::string_view(text).substr(colon + 1));
+  const char axes = suffix.empty() ? '\0' : static_cast<char>(suffix.front() & ~0x20);
+  return centringOfTableLetter(letter, axes == 'R' || (axes != 'H' && rhombohedral));
+}
+
+std::optional<int> spaceGroupNumberOf(std::string_view text) {
+  text = trimmed(text);
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > 230) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+std::optional<Centring> centringOfSpaceGroupNumber(std::string_view number,
+                                                   const CellParameters& cell) {
+  const std::optional<int> n = spaceGroupNumberOf(number);
+  if (!n) return std::nullopt;
+  const gemmi::SpaceGroup* group = gemmi::find_spacegroup_by_number(*n);
+  if (group == nullptr) return std::nullopt;
+  const char letter = group->hm[0];
+  const bool monoclinic = *n >= 3 && *n <= 15;
+  const bool orthorhombic = *n >= 16 && *n <= 74;
+  if ((monoclinic && letter != 'P') ||
+      (orthorhombic && (letter == 'A' || letter == 'B' || letter == 'C'))) {
+    return std::nullopt;
+  }
+  return centringOfTableLetter(letter, hasRhombohedralAxes(cell));
+}
+
+std::optional<Centring> centringOfOperators(const std::vector<std::string>& operators) {
+  if (operators.empty()) return std::nullopt;
+  std::vector<gemmi::Op> ops;
+  ops.reserve(operators.size());
+  try {
+    for (const std::string& text : operators) ops.push_back(gemmi::parse_triplet(text));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  const char letter = gemmi::split_centering_vectors(ops).find_centering();
+  if (letter == 'R') return Centring::R;
+  if (letter == 0 || std::string_view("PABCFI").find(letter) == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return centringOfLetter(std::string_view(&letter, 1));
+}
+
+std::optional<Centring> centringOfBravaisType(std::string_view type) {
+  struct Type {
+    std::string_view name;
+    Centring centring;
+  };
+  static constexpr Type kTypes[] = {
+      {"aP", Centring::P}, {"mP", Centring::P}, {"mC", Centring::C}, {"mA", Centring::A},
+      {"mB", Centring::B}, {"mI", Centring::I}, {"mS", Centring::C}, {"oP", Centring::P},
+      {"oC", Centring::C}, {"oA", Centring::A}, {"oB", Centring::B}, {"oS", Centring::C},
+      {"oI", Centring::I}, {"oF", Centring::F}, {"tP", Centring::P}, {"tI", Centring::I},
+      {"hP", Centring::P}, {"hR", Centring::R}, {"cP", Centring::P}, {"cI", Centring::I},
+      {"cF", Centring::F},
+  };
+  for (const Type& t : kTypes) {
+    if (trimmed(type) == t.name) return t.centring;
+  }
+  return std::nullopt;
 }
 
 std::optional<Centring> centringOfShelxLattice(int n) {

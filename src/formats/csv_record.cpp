@@ -1,6 +1,9 @@
 // The CSV rows of a record.
 #include "formats/csv_record.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace durnix::formats {
@@ -12,7 +15,14 @@ constexpr const char* kHeader =
     "su_a,su_b,su_c,su_alpha,su_beta,su_gamma,input_centring,"
     "reduced_a,reduced_b,reduced_c,reduced_alpha,reduced_beta,reduced_gamma,reduced_volume,"
     "level,system,code,centring,a,b,c,alpha,beta,gamma,volume,"
-    "m11,m12,m13,m21,m22,m23,m31,m32,m33,fom,verdict,error,skipped\n";
+    "m11,m12,m13,m21,m22,m23,m31,m32,m33,fom,verdict,error,skipped,"
+    "reported,reported_source,reported_number,reported_system,reported_lattice,"
+    "lattice,fom_z,metric_su,comparison_criterion,comparison_error,comparison_su,flag,"
+    "criterion_margin,verdict_margin,reduction_margin,stability_flags,"
+    "same_lattice,same_verdict,same_setting,warnings\n";
+
+// The number of screening columns, from reported to warnings.
+constexpr size_t kScreeningColumns = 20;
 
 void appendNumbers(TextBuffer& out, const CellParameters& cell) {
   for (size_t k = 0; k < 6; ++k) {
@@ -24,14 +34,89 @@ void appendNumbers(TextBuffer& out, const CellParameters& cell) {
 // `count` empty fields.
 void appendEmpty(TextBuffer& out, size_t count) { out.append(count, ','); }
 
+// A field of the screening: a number to `digits` significant digits (as in the JSON Lines
+// object), empty when there is none or it is not finite.
+void appendDoubleField(TextBuffer& out, std::optional<double> value, int digits = 6) {
+  out += ',';
+  if (!value || !std::isfinite(*value)) return;
+  char text[40];
+  const auto written =
+      std::to_chars(text, text + sizeof text, *value, std::chars_format::general, digits);
+  out.append(std::string_view(text, static_cast<size_t>(written.ptr - text)));
+}
+
+void appendTextField(TextBuffer& out, const std::optional<std::string>& text) {
+  out += ',';
+  if (text) appendCsvField(out, *text);
+}
+
+// A list in one field, its items separated by semicolons.
+void appendListField(TextBuffer& out, const std::vector<std::string>& items) {
+  std::string joined;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : ";") + item;
+  out += ',';
+  appendCsvField(out, joined);
+}
+
+// The screening columns of a row: the record's group, the result's lattice and fit, and the
+// comparison, margins and warnings of its stored matrix.
+void appendScreening(TextBuffer& out, const std::optional<screening::ReportedGroup>* reported,
+                     const screening::CellScreening* screened, size_t result) {
+  if (reported == nullptr) return appendEmpty(out, kScreeningColumns);
+  if (*reported) {
+    const screening::ReportedGroup& group = **reported;
+    appendTextField(out, group.symbol);
+    appendTextField(out, group.source);
+    out += ',';
+    if (group.known) out.append(std::to_string(group.number));
+    appendTextField(out, group.system);
+    appendTextField(out, group.lattice);
+  } else {
+    appendEmpty(out, 5);
+  }
+  if (screened == nullptr) return appendEmpty(out, kScreeningColumns - 5);
+  if (result < screened->results.size()) {
+    const screening::ResultScreening& r = screened->results[result];
+    appendTextField(out, r.lattice);
+    appendDoubleField(out, r.fomZ);
+    out.append(!r.metricSu ? "," : *r.metricSu ? ",true" : ",false");
+  } else {
+    appendEmpty(out, 3);
+  }
+  const screening::Comparison& c = screened->comparison;
+  appendTextField(out, c.criterion);
+  appendTextField(out, c.error);
+  appendTextField(out, c.su);
+  appendTextField(out, std::string(screening::flagName(c.flag)));
+  const std::optional<screening::Stability>& s = screened->stability;
+  if (s) {
+    appendDoubleField(out, s->criterionMargin);
+    appendDoubleField(out, s->verdictMargin);
+    appendDoubleField(out, s->reductionMargin);
+    appendListField(out, s->flags);
+  } else {
+    appendEmpty(out, 4);
+  }
+  if (s && s->samples) {
+    appendDoubleField(out, s->samples->sameLattice);
+    appendDoubleField(out, s->samples->sameVerdict);
+    appendDoubleField(out, s->samples->sameSetting);
+  } else {
+    appendEmpty(out, 3);
+  }
+  appendListField(out, screened->warnings);
+}
+
 // Writes the rows of one record with the settings in force.
 class CsvRecord {
  public:
   explicit CsvRecord(const RecordSettings& settings) : settings_(settings) {}
 
+  // `screened` is the screening of `cell`, `reported` the record's group (with screening).
   void writeRow(const CellRecord& record, const CellAnalysis* cell,
                 const ClassificationResult* result, size_t level, std::string_view error,
-                TextBuffer& out) const {
+                const screening::CellScreening* screened,
+                const std::optional<screening::ReportedGroup>* reported, TextBuffer& out) const {
     appendCsvField(out, record.name());
     out += ',';
     appendCsvField(out, record.place);
@@ -89,6 +174,7 @@ class CsvRecord {
     appendCsvField(out, error);
     out += ',';
     if (record.kind == RecordKind::skipped) appendCsvField(out, record.message);
+    appendScreening(out, reported, screened, result != nullptr ? level - 1 : SIZE_MAX);
     out += '\n';
   }
 
@@ -108,15 +194,29 @@ std::string_view csvHeader() { return kHeader; }
 void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
                      std::string_view error, const RecordSettings& settings) {
   const CsvRecord writer(settings);
-  if (analysis == nullptr) return writer.writeRow(record, nullptr, nullptr, 0, error, out);
-  for (const CellAnalysis& cell : analysis->cells) {
+  std::optional<screening::ReportedGroup> group;
+  const std::optional<screening::ReportedGroup>* reported = settings.screen ? &group : nullptr;
+  if (analysis == nullptr) {
+    if (settings.screen && record.reported) {
+      group = screening::resolveReportedGroup(statedGroupOf(*record.reported));
+    }
+    return writer.writeRow(record, nullptr, nullptr, 0, error, nullptr, reported, out);
+  }
+  std::optional<screening::RecordScreening> screened;
+  if (settings.screen) {
+    screened = screenedRecord(record, *analysis, settings);
+    group = screened->reported;
+  }
+  for (size_t k = 0; k < analysis->cells.size(); ++k) {
+    const CellAnalysis& cell = analysis->cells[k];
+    const screening::CellScreening* cellScreening = screened ? &screened->cells[k] : nullptr;
     const size_t shown = shownResults(cell, settings.levels);
     const std::string_view stop = stopReason(cell.stop);
-    if (shown == 0) writer.writeRow(record, &cell, nullptr, 0, stop, out);
+    if (shown == 0) writer.writeRow(record, &cell, nullptr, 0, stop, cellScreening, reported, out);
     for (size_t n = 0; n < shown; ++n) {
       // The stop belongs to the last row of the stored matrix.
       writer.writeRow(record, &cell, &cell.results[n], n + 1,
-                      n + 1 == shown ? stop : std::string_view(), out);
+                      n + 1 == shown ? stop : std::string_view(), cellScreening, reported, out);
     }
   }
 }

@@ -4,17 +4,14 @@
 #include "formats/centring_symbol.h"
 #include "formats/number_text.h"
 #include "formats/readers.h"
+#include "pictures/list_items.h"
 
 namespace durnix::formats {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Fields are separated by commas, blanks or line ends. A numeric field ends at a comma, a
-// blank or the line end; the lattice symbol ends at a comma or the line end, or is enclosed in
-// double quotes (an unclosed quote ends at the line end). After a field come blanks and at
-// most one comma or one line end, so ",," holds an empty field but a line end after a comma
-// does not.
+// The fields are cut as every reader of a data file cuts them (pictures/list_items.h); a
+// numeric field must be a number as a whole (with an optional uncertainty in parentheses),
+// where the console program would take its leading numeric part.
 class DataFileReader final : public RecordReader {
  public:
   DataFileReader(LineSource& source, std::string fileName)
@@ -31,8 +28,9 @@ class DataFileReader final : public RecordReader {
     if (!skipToField()) return truncated(record, 6);
     const std::string_view symbol = symbolField();
     if (record.kind != RecordKind::cell) return true;
-    if (const auto centring = centringOfLetter(symbol)) {
+    if (const auto centring = centringOfLatticeSymbol(symbol)) {
       record.input.centring = *centring;
+      readRhombohedralAxes(record);
     } else {
       record.fail("unknown lattice symbol " + quotedForMessage(symbol) +
                   " (P, A, B, C, F, I, R or X)");
@@ -49,46 +47,19 @@ class DataFileReader final : public RecordReader {
         inLine_ = true;
         position_ = 0;
       }
-      while (position_ < line_.size() && isBlank(line_[position_])) ++position_;
+      position_ = nextListField(line_, position_);
       if (position_ < line_.size()) return true;
       inLine_ = false;
     }
   }
 
-  void skipSeparator() {
-    while (position_ < line_.size() && isBlank(line_[position_])) ++position_;
-    if (position_ < line_.size() && line_[position_] == ',') {
-      ++position_;
-    } else if (position_ >= line_.size()) {
-      inLine_ = false;  // the line end is the separator
-    }
+  std::string_view take(const ListField& field) {
+    position_ = field.next;
+    if (position_ >= line_.size()) inLine_ = false;  // the line end is the separator
+    return field.text;
   }
-
-  std::string_view numberField() {
-    const size_t start = position_;
-    while (position_ < line_.size() && line_[position_] != ',' && !isBlank(line_[position_])) {
-      ++position_;
-    }
-    const std::string_view field = line_.substr(start, position_ - start);
-    skipSeparator();
-    return field;
-  }
-
-  std::string_view symbolField() {
-    std::string_view field;
-    if (line_[position_] == '"') {
-      const size_t close = line_.find('"', position_ + 1);
-      const size_t end = close == std::string_view::npos ? line_.size() : close;
-      field = line_.substr(position_ + 1, end - position_ - 1);
-      position_ = close == std::string_view::npos ? line_.size() : close + 1;
-    } else {
-      const size_t start = position_;
-      while (position_ < line_.size() && line_[position_] != ',') ++position_;
-      field = trimmed(line_.substr(start, position_ - start));
-    }
-    skipSeparator();
-    return field;
-  }
+  std::string_view numberField() { return take(numericListField(line_, position_)); }
+  std::string_view symbolField() { return take(textListField(line_, position_)); }
 
   bool truncated(CellRecord& record, size_t fields) {
     record.fail("the file ends within the cell after " + std::to_string(fields) +

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -54,13 +55,128 @@ void appendTextOrNull(TextBuffer& out, std::string_view text) {
   }
 }
 
+// A double of the screening to `digits` significant digits (deviations 10: they are exact
+// to about 1e-12 degree; uncertainties, z values, margins and fractions 6: first-order
+// estimates whose central differences leave noise in the last digits); null when it has none
+// or is not finite.
+void appendDouble(TextBuffer& out, std::optional<double> value, int digits = 6) {
+  if (!value || !std::isfinite(*value)) {
+    out.append("null");
+    return;
+  }
+  char text[40];
+  const auto written =
+      std::to_chars(text, text + sizeof text, *value, std::chars_format::general, digits);
+  out.append(std::string_view(text, static_cast<size_t>(written.ptr - text)));
+}
+
+void appendBool(TextBuffer& out, std::optional<bool> value) {
+  out.append(!value ? "null" : *value ? "true" : "false");
+}
+
+void appendOptionalText(TextBuffer& out, const std::optional<std::string>& text) {
+  if (text) {
+    appendJsonString(out, *text);
+  } else {
+    out.append("null");
+  }
+}
+
+void appendTexts(TextBuffer& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (size_t n = 0; n < texts.size(); ++n) {
+    if (n > 0) out += ',';
+    appendJsonString(out, texts[n]);
+  }
+  out += ']';
+}
+
+// The reported group: the symbol and its source as read, what the tables make of it, and a
+// note when they do not know it.
+void appendReported(TextBuffer& out, const std::optional<screening::ReportedGroup>& group) {
+  if (!group) {
+    out.append("null");
+    return;
+  }
+  out.append("{\"symbol\":");
+  appendJsonString(out, group->symbol);
+  out.append(",\"source\":");
+  appendJsonString(out, group->source);
+  out.append(",\"number\":");
+  out.append(group->known ? std::to_string(group->number) : std::string("null"));
+  out.append(",\"system\":");
+  appendTextOrNull(out, group->system);
+  out.append(",\"lattice\":");
+  appendTextOrNull(out, group->lattice);
+  if (!group->known) {
+    out.append(",\"note\":");
+    appendJsonString(out, group->note);
+  }
+  out += '}';
+}
+
+void appendAxisScreening(TextBuffer& out, const screening::AxisScreening& axis) {
+  out.append(",\"delta\":");
+  appendDouble(out, axis.delta, 10);
+  out.append(",\"sigma\":");
+  appendDouble(out, axis.sigma);
+  out.append(",\"z\":");
+  appendDouble(out, axis.z);
+}
+
+void appendComparison(TextBuffer& out, const screening::Comparison& c) {
+  out.append("{\"reported\":");
+  appendOptionalText(out, c.reported);
+  out.append(",\"criterion\":");
+  appendOptionalText(out, c.criterion);
+  out.append(",\"error\":");
+  appendOptionalText(out, c.error);
+  out.append(",\"su\":");
+  appendOptionalText(out, c.su);
+  out.append(",\"flag\":");
+  appendJsonString(out, screening::flagName(c.flag));
+  out += '}';
+}
+
+void appendStability(TextBuffer& out, const std::optional<screening::Stability>& s) {
+  if (!s) {
+    out.append("null");
+    return;
+  }
+  out.append("{\"criterion_margin\":");
+  appendDouble(out, s->criterionMargin);
+  out.append(",\"verdict_margin\":");
+  appendDouble(out, s->verdictMargin);
+  out.append(",\"reduction_margin\":");
+  appendDouble(out, s->reductionMargin);
+  out.append(",\"flags\":");
+  appendTexts(out, s->flags);
+  out.append(",\"samples\":");
+  if (s->samples) {
+    out.append("{\"n\":");
+    out.append(std::to_string(s->samples->n));
+    out.append(",\"same_lattice\":");
+    appendDouble(out, s->samples->sameLattice);
+    out.append(",\"same_verdict\":");
+    appendDouble(out, s->samples->sameVerdict);
+    out.append(",\"same_setting\":");
+    appendDouble(out, s->samples->sameSetting);
+    out += '}';
+  } else {
+    out.append("null");
+  }
+  out += '}';
+}
+
 // Writes the objects of one record with the settings in force.
 class JsonRecord {
  public:
   explicit JsonRecord(const RecordSettings& settings) : settings_(settings) {}
 
+  // `screened` is the screening of `cell`, `reported` the record's group (with screening).
   void writeObject(const CellRecord& record, const CellAnalysis* cell, std::string_view error,
-                   TextBuffer& out) const {
+                   const screening::CellScreening* screened,
+                   const std::optional<screening::ReportedGroup>* reported, TextBuffer& out) const {
     out.append("{\"schema\":1,\"id\":");
     appendJsonString(out, record.name());
     out.append(",\"place\":");
@@ -79,6 +195,10 @@ class JsonRecord {
     } else {
       out.append("null");
     }
+    if (reported != nullptr) {
+      out.append(",\"reported\":");
+      appendReported(out, *reported);
+    }
     out.append(",\"reduced\":");
     if (cell != nullptr && cell->reduced) {
       out.append("{\"cell\":");
@@ -92,10 +212,23 @@ class JsonRecord {
       out.append("null");
     }
     out.append(",\"axes\":[");
-    if (cell != nullptr) appendAxes(out, *cell);
+    if (cell != nullptr) appendAxes(out, *cell, screened);
     out.append("],\"results\":[");
-    if (cell != nullptr) appendResults(out, *cell);
-    out.append("],\"error\":");
+    if (cell != nullptr) appendResults(out, *cell, screened);
+    out += ']';
+    if (reported != nullptr) {
+      out.append(",\"comparison\":");
+      if (screened != nullptr) {
+        appendComparison(out, screened->comparison);
+      } else {
+        out.append("null");
+      }
+      out.append(",\"stability\":");
+      appendStability(out, screened != nullptr ? screened->stability : std::nullopt);
+      out.append(",\"warnings\":");
+      appendTexts(out, screened != nullptr ? screened->warnings : std::vector<std::string>{});
+    }
+    out.append(",\"error\":");
     appendTextOrNull(out, error);
     out.append(",\"skipped\":");
     appendTextOrNull(out, record.kind == RecordKind::skipped ? record.message : std::string());
@@ -129,7 +262,8 @@ class JsonRecord {
     out += '}';
   }
 
-  static void appendAxes(TextBuffer& out, const CellAnalysis& cell) {
+  static void appendAxes(TextBuffer& out, const CellAnalysis& cell,
+                         const screening::CellScreening* screened) {
     for (size_t n = 0; n < cell.axes.size(); ++n) {
       const TwoFoldAxis& axis = cell.axes[n];
       out.append(n > 0 ? ",{\"direct\":" : "{\"direct\":");
@@ -140,11 +274,13 @@ class JsonRecord {
       appendRecordNumber(out, axis.deviation);
       out.append(",\"length\":");
       appendRecordNumber(out, axis.length);
+      if (screened != nullptr) appendAxisScreening(out, screened->axes.at(n));
       out += '}';
     }
   }
 
-  void appendResults(TextBuffer& out, const CellAnalysis& cell) const {
+  void appendResults(TextBuffer& out, const CellAnalysis& cell,
+                     const screening::CellScreening* screened) const {
     const size_t shown = shownResults(cell);
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];
@@ -158,6 +294,10 @@ class JsonRecord {
       std::string bravais(systemLetter(result.system));
       bravais.append(centringLetter(result.centring));
       appendJsonString(out, bravais);
+      if (screened != nullptr) {
+        out.append(",\"lattice\":");
+        appendJsonString(out, screened->results.at(n).lattice);
+      }
       out.append(",\"cell\":");
       appendCell(out, result.cell);
       out.append(",\"volume\":");
@@ -170,6 +310,12 @@ class JsonRecord {
       appendRecordNumber(out, result.figureOfMerit);
       out.append(",\"verdict\":");
       out.append(result.verdict == Verdict::metric ? "\"metric\"" : "\"pseudo\"");
+      if (screened != nullptr) {
+        out.append(",\"fom_z\":");
+        appendDouble(out, screened->results.at(n).fomZ);
+        out.append(",\"metric_su\":");
+        appendBool(out, screened->results.at(n).metricSu);
+      }
       out += '}';
     }
   }
@@ -231,10 +377,60 @@ int loopPosition(const CellAnalysis& cell, const RecordSettings& settings) {
 void appendJsonRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
                       std::string_view error, const RecordSettings& settings) {
   const JsonRecord writer(settings);
-  if (analysis == nullptr) return writer.writeObject(record, nullptr, error, out);
-  for (const CellAnalysis& cell : analysis->cells) {
-    writer.writeObject(record, &cell, stopReason(cell.stop), out);
+  if (!settings.screen) {
+    if (analysis == nullptr)
+      return writer.writeObject(record, nullptr, error, nullptr, nullptr, out);
+    for (const CellAnalysis& cell : analysis->cells) {
+      writer.writeObject(record, &cell, stopReason(cell.stop), nullptr, nullptr, out);
+    }
+    return;
   }
+  if (analysis == nullptr) {
+    std::optional<screening::ReportedGroup> reported;
+    if (record.reported)
+      reported = screening::resolveReportedGroup(statedGroupOf(*record.reported));
+    return writer.writeObject(record, nullptr, error, nullptr, &reported, out);
+  }
+  const screening::RecordScreening screened = screenedRecord(record, *analysis, settings);
+  for (size_t k = 0; k < analysis->cells.size(); ++k) {
+    const CellAnalysis& cell = analysis->cells[k];
+    writer.writeObject(record, &cell, stopReason(cell.stop), &screened.cells[k], &screened.reported,
+                       out);
+  }
+}
+
+screening::StatedGroup statedGroupOf(const ReportedSymmetry& reported) {
+  screening::StatedGroup stated;
+  stated.symbol = reported.symbol;
+  stated.source = reported.source;
+  stated.operators = reported.operators;
+  if (reported.source == "LATT/SYMM") {
+    // The SHELX LATT value: the centring code, negative without the inversion.
+    int latt = 0;
+    const char* end = reported.symbol.data() + reported.symbol.size();
+    const auto [ptr, failure] = std::from_chars(reported.symbol.data(), end, latt);
+    stated.shelxLatt = failure == std::errc() && ptr == end && latt != 0 ? latt : 99;
+  }
+  return stated;
+}
+
+screening::RecordScreening screenedRecord(const CellRecord& record, const Analysis& analysis,
+                                          const RecordSettings& settings) {
+  screening::ScreeningInput input = screening::screeningInputOf(record.input, record.su);
+  if (record.reported) input.stated = statedGroupOf(*record.reported);
+  return screening::screenRecord(input, record.input, analysis, settings.analysis,
+                                 settings.screening);
+}
+
+bool shownByFlag(const CellRecord& record, const Analysis* analysis,
+                 const RecordSettings& settings) {
+  if (analysis == nullptr || analysis->cells.empty() || record.kind != RecordKind::cell) {
+    return false;
+  }
+  const screening::RecordScreening screened = screenedRecord(record, *analysis, settings);
+  const screening::Flag flag = screened.cells.front().comparison.flag;
+  return std::find(settings.onlyFlags.begin(), settings.onlyFlags.end(), flag) !=
+         settings.onlyFlags.end();
 }
 
 std::string jsonRecord(const CellRecord& record, const Analysis* analysis,

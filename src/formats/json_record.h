@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "formats/output_text.h"
 #include "formats/record.h"
+#include "screening/screening.h"
 
 namespace durnix::formats {
 
@@ -22,7 +25,24 @@ struct RecordSettings {
   Levels levels = Levels::all;
   CellLoop loop = CellLoop::none;  // the cell loop the analysis ran
   int determinantLimit = 1;        // the loop's largest determinant (class)
+  // The screening of each record (reported group, uncertainties, comparison, margins): the
+  // criteria the analysis ran with, the screening's own settings, and the flags of the records
+  // to write (every record when empty). Without `screen` the screening fields are left out.
+  Settings analysis{};
+  screening::ScreeningSettings screening{};
+  std::vector<screening::Flag> onlyFlags{};
+  bool screen = true;
 };
+
+// The space group a record states, in the screening's terms.
+screening::StatedGroup statedGroupOf(const ReportedSymmetry& reported);
+// The screening of a record and its analysis with the settings in force.
+screening::RecordScreening screenedRecord(const CellRecord& record, const Analysis& analysis,
+                                          const RecordSettings& settings);
+// Whether the flags asked for let the record be written: the flag of its first stored matrix
+// is one of them. A record without analysis has no flag.
+bool shownByFlag(const CellRecord& record, const Analysis* analysis,
+                 const RecordSettings& settings);
 
 // The number of results of `cell` that `levels` shows.
 size_t shownResults(const CellAnalysis& cell, Levels levels);
@@ -60,21 +80,25 @@ template <typename Append>
 RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
                                 const RecordSettings& settings, Append append) {
   RecordOutcome outcome;
+  // With flags asked for, only analysed records whose flag is among them are written.
+  const bool filtered = !settings.onlyFlags.empty();
   if (record.kind == RecordKind::skipped) {
-    append(out, record, nullptr, std::string_view(), settings);
+    if (!filtered) append(out, record, nullptr, std::string_view(), settings);
     outcome.kind = RecordOutcome::skipped;
     return outcome;
   }
   outcome.kind = RecordOutcome::error;
   if (record.kind != RecordKind::cell || analysis == nullptr || analysis->cells.empty()) {
     const bool stopped = record.kind == RecordKind::cell && analysis != nullptr;
+    if (filtered) return outcome;
     append(out, record, nullptr,
            stopped ? stopReason(analysis->stop) : std::string_view(record.message), settings);
     return outcome;
   }
   const size_t start = out.size();
+  const bool shown = !filtered || shownByFlag(record, analysis, settings);
   try {
-    append(out, record, analysis, std::string_view(), settings);
+    if (shown) append(out, record, analysis, std::string_view(), settings);
   } catch (const NonFiniteNumber& failure) {
     // A cell the core stopped on (a degenerate one) may leave numbers that are not finite:
     // its stop says why better than the numbers do.
@@ -90,7 +114,7 @@ RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const
   outcome.analysisWritten = true;
   bool stopped = analysis->stop != Stop::none;
   for (const CellAnalysis& cell : analysis->cells) {
-    outcome.results += shownResults(cell, settings.levels);
+    if (shown) outcome.results += shownResults(cell, settings.levels);
     stopped = stopped || cell.stop != Stop::none;
   }
   if (!stopped) outcome.kind = RecordOutcome::analysed;

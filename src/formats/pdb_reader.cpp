@@ -40,7 +40,12 @@ class PdbReader final : public RecordReader {
     std::string_view line;
     while (source_.next(line)) {
       // HEADER holds the entry's id code in columns 63-66.
-      if (isRecord(line, "HEADER")) entryId_.assign(columns(line, {63, 66}));
+      if (isRecord(line, "HEADER")) {
+        entryId_.assign(columns(line, {63, 66}));
+        if (headerLine_ == 0) headerLine_ = source_.lineNumber();
+      }
+      // EXPDTA names the experiment (columns 11-79), which tells why a cell may be missing.
+      if (isRecord(line, "EXPDTA") && method_.empty()) method_.assign(columns(line, {11, 79}));
       if (!isRecord(line, "CRYST1")) continue;
       ++cells_;
       setPlace(record, fileName_, source_.lineNumber());
@@ -48,10 +53,15 @@ class PdbReader final : public RecordReader {
       readCryst1(line, record);
       return true;
     }
-    if (cells_ > 0) return false;
+    // An entry without a crystal lattice (NMR, a model) has no CRYST1 record; a file without
+    // any line holds no cell at all, which the caller reports.
+    if (cells_ > 0 || source_.lineNumber() == 0) return false;
     cells_ = 1;
-    setPlace(record, fileName_, source_.lineNumber());
-    record.fail("the file holds no CRYST1 record");
+    setPlace(record, fileName_, headerLine_ == 0 ? 1 : headerLine_);
+    record.id = entryId_;
+    record.kind = RecordKind::skipped;
+    record.message = "the entry has no CRYST1 record (no crystal lattice";
+    record.message += method_.empty() ? ": a model or an NMR entry)" : ": " + method_ + ")";
     return true;
   }
 
@@ -72,6 +82,9 @@ class PdbReader final : public RecordReader {
     }
     if (spaceGroup.empty())
       return record.fail("the CRYST1 record has no space group (columns 56-66)");
+    ReportedSymmetry& reported = record.reported.emplace();
+    reported.symbol.assign(spaceGroup);
+    reported.source = "CRYST1";
     if (const auto centring = centringOfSpaceGroup(spaceGroup, record.input.cell)) {
       record.input.centring = *centring;
     } else {
@@ -83,6 +96,8 @@ class PdbReader final : public RecordReader {
   LineSource& source_;
   std::string fileName_;
   std::string entryId_;
+  std::string method_;
+  size_t headerLine_ = 0;
   size_t cells_ = 0;
 };
 

@@ -25,6 +25,8 @@ class RecordReader {
 std::unique_ptr<RecordReader> makeDataFileReader(LineSource& source, std::string fileName);
 // Tables: a header line naming the columns, then one cell a row; comma- or blank-separated.
 std::unique_ptr<RecordReader> makeTableReader(LineSource& source, std::string fileName);
+// The bytes of its rows a table reader has looked at: each once, however the quotes fall.
+size_t tableBytesExamined(const RecordReader& reader);
 // CIF and mmCIF: one record for every data block.
 std::unique_ptr<RecordReader> makeCifReader(LineSource& source, std::string fileName);
 // PDB: one record for every CRYST1 record.
@@ -34,5 +36,9 @@ std::unique_ptr<RecordReader> makeShelxReader(LineSource& source, std::string fi
 
 // record.place := "file:line".
 void setPlace(CellRecord& record, std::string_view fileName, size_t line);
+
+// A cell given as R (or H) whose a = b = c and alpha = beta = gamma is on rhombohedral axes:
+// it is read as P, the primitive rhombohedral cell, with a note in the record saying so.
+void readRhombohedralAxes(CellRecord& record);
 
 }  // namespace durnix::formats

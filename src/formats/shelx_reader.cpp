@@ -37,7 +37,16 @@ class ShelxReader final : public RecordReader {
     done_ = true;
     size_t cellLine = 0;
     std::string lattText;
-    while (nextInstruction()) {
+    std::vector<std::string> symm;
+    std::string longLine;  // the error of the first line over the limit
+    while (true) {
+      try {
+        if (!nextInstruction()) break;
+      } catch (const LongLineError& error) {
+        // The line is passed over; it might have been any instruction, the CELL too.
+        if (longLine.empty()) longLine = error.what();
+        continue;
+      }
       splitWords(instruction_, words_);
       if (words_.empty()) continue;
       const std::string_view keyword = words_.front().substr(0, 4);
@@ -51,11 +60,24 @@ class ShelxReader final : public RecordReader {
         zerrText_.assign(instruction_);
       } else if (equalNoCase(keyword, "LATT")) {
         lattText.assign(words_.size() > 1 ? words_[1] : std::string_view());
+      } else if (equalNoCase(keyword, "SYMM")) {
+        const size_t start = instruction_.find_first_not_of(" \t");
+        symm.emplace_back(trimmed(std::string_view(instruction_).substr(start + 4)));
       } else if (equalNoCase(keyword, "END")) {
         break;
       }
     }
     setPlace(record, fileName_, cellLine == 0 ? 1 : cellLine);
+    if (!longLine.empty()) {
+      record.fail(longLine);
+      return true;
+    }
+    if (instructionTooLong_) {
+      record.fail("an instruction at line " + std::to_string(instructionTooLongLine_) +
+                  " runs on over continuation lines beyond " +
+                  std::to_string(LineSource::kMaxLine >> 20) + " MiB");
+      return true;
+    }
     if (cellLine == 0) {
       record.fail("the file holds no CELL instruction");
       return true;
@@ -63,6 +85,13 @@ class ShelxReader final : public RecordReader {
     readCell(record);
     if (record.kind == RecordKind::cell && !zerrText_.empty()) readUncertainties(record);
     if (record.kind == RecordKind::cell && !lattText.empty()) readLattice(record, lattText);
+    if (record.kind == RecordKind::cell) {
+      // The space group as SHELX states it: LATT (1 when absent) with the SYMM operators.
+      ReportedSymmetry& reported = record.reported.emplace();
+      reported.symbol = lattText.empty() ? "1" : lattText;
+      reported.source = "LATT/SYMM";
+      reported.operators = std::move(symm);
+    }
     return true;
   }
 
@@ -78,7 +107,13 @@ class ShelxReader final : public RecordReader {
       line = line.substr(0, line.find('!'));
       const std::string_view text = trimmed(line);
       const bool continued = !text.empty() && text.back() == '=';
-      instruction_.append(continued ? text.substr(0, text.size() - 1) : line);
+      if (instruction_.size() < LineSource::kMaxLine) {
+        instruction_.append(continued ? text.substr(0, text.size() - 1) : line);
+      } else if (!instructionTooLong_) {
+        // Continuation lines without end: the instruction is not kept on.
+        instructionTooLong_ = true;
+        instructionTooLongLine_ = instructionLine_;
+      }
       if (!continued || !source_.next(line)) return true;
       instruction_ += ' ';
     }
@@ -139,6 +174,8 @@ class ShelxReader final : public RecordReader {
   bool done_ = false;
   std::string instruction_;
   size_t instructionLine_ = 0;
+  bool instructionTooLong_ = false;
+  size_t instructionTooLongLine_ = 0;
   std::vector<std::string_view> words_;
   std::string cellText_, zerrText_;
 };

@@ -1,6 +1,8 @@
 // Tables of cells: a header line naming the columns, then one cell a row, the fields
 // separated by commas (CSV) or by blanks, quoted fields as in CSV.
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,10 @@ enum class Separator { comma, blanks };
 // (or lattice) and the id; -1 for a column the header does not name.
 struct Columns {
   std::array<int, 6> parameter{-1, -1, -1, -1, -1, -1};
-  int centring = -1;
+  int centring = -1;    // a lattice letter or a symbol
+  int spaceGroup = -1;  // a space-group symbol
+  int bravais = -1;     // a Bravais type: aP ... cF
   int id = -1;
-  size_t needed = 0;  // fields a row needs: one more than the last column used
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -29,55 +32,123 @@ bool isSkipped(std::string_view line) {
   return text.empty() || text.front() == '#';
 }
 
-// Splits `line` into `fields` (reusing their storage). A field may be enclosed in double
-// quotes, a doubled quote standing for one; blanks around a field are dropped. False when the
-// line ends inside a quoted field.
-bool splitFields(std::string_view line, Separator separator, std::vector<std::string>& fields) {
-  size_t count = 0;
-  size_t i = 0;
-  auto nextField = [&]() -> std::string& {
-    if (count == fields.size()) fields.emplace_back();
-    std::string& field = fields[count++];
-    field.clear();
-    return field;
-  };
-  while (true) {
-    while (i < line.size() && isBlank(line[i])) ++i;
-    if (separator == Separator::blanks && i >= line.size()) break;
-    std::string& field = nextField();
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      while (true) {
-        const size_t quote = line.find('"', i);
-        if (quote == std::string_view::npos) {
-          fields.resize(count);
-          return false;
+// Splits rows into fields, a line at a time. A field may be enclosed in double quotes, a
+// doubled quote standing for one, and then it may run on over line ends; blanks around a
+// field are dropped. Each byte is looked at once, so a quote that is never closed costs time
+// in proportion to the text it runs over.
+class RowSplitter {
+ public:
+  RowSplitter(Separator separator, std::vector<std::string>& fields)
+      : separator_(separator), fields_(fields) {}
+
+  // Starts a row.
+  void begin() {
+    count_ = 0;
+    state_ = State::fieldStart;
+  }
+  // Reads the next line of the row; true when the row ends with it, false when a quoted field
+  // runs on into the next line (its line end is kept in the field).
+  bool feed(std::string_view line) {
+    bytesExamined_ += line.size();
+    size_t i = 0;
+    const size_t n = line.size();
+    if (state_ == State::quoted) field_->push_back('\n');
+    while (true) {
+      switch (state_) {
+        case State::fieldStart:
+          while (i < n && isBlank(line[i])) ++i;
+          if (separator_ == Separator::blanks && i >= n) return finish();
+          field_ = &nextField();
+          if (i < n && line[i] == '"') {
+            ++i;
+            state_ = State::quoted;
+          } else {
+            state_ = State::unquoted;
+          }
+          break;
+        case State::quoted: {
+          const size_t quote = line.find('"', i);
+          if (quote == std::string_view::npos) {
+            field_->append(line.substr(i));
+            return false;
+          }
+          field_->append(line.substr(i, quote - i));
+          i = quote + 1;
+          if (i < n && line[i] == '"') {
+            field_->push_back('"');
+            ++i;
+          } else {
+            state_ = State::closed;
+          }
+          break;
         }
-        field.append(line.substr(i, quote - i));
-        i = quote + 1;
-        if (i < line.size() && line[i] == '"') {
-          field += '"';
-          ++i;
-        } else {
+        case State::unquoted:
+        case State::closed: {
+          // Anything between a closing quote and the separator is kept as written.
+          const size_t stop =
+              separator_ == Separator::comma ? line.find(',', i) : line.find_first_of(" \t", i);
+          field_->append(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
+          i = stop == std::string_view::npos ? n : stop;
+          if (i >= n) return finish();
+          if (separator_ == Separator::comma) ++i;  // the comma
+          state_ = State::fieldStart;
           break;
         }
       }
-      // Anything between the closing quote and the separator is kept as written.
-      const size_t stop =
-          separator == Separator::comma ? line.find(',', i) : line.find_first_of(" \t", i);
-      field.append(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
-      i = stop == std::string_view::npos ? line.size() : stop;
-    } else {
-      const size_t stop =
-          separator == Separator::comma ? line.find(',', i) : line.find_first_of(" \t", i);
-      field.append(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
-      i = stop == std::string_view::npos ? line.size() : stop;
     }
-    if (i >= line.size()) break;
-    if (separator == Separator::comma) ++i;  // the comma
   }
-  fields.resize(count);
-  return true;
+  // The bytes of the rows looked at so far.
+  size_t bytesExamined() const { return bytesExamined_; }
+  // The bytes of the row held so far in its fields.
+  size_t rowBytes() const {
+    size_t total = 0;
+    for (size_t k = 0; k < count_; ++k) total += fields_[k].size();
+    return total;
+  }
+
+ private:
+  enum class State { fieldStart, unquoted, quoted, closed };
+
+  std::string& nextField() {
+    if (count_ == fields_.size()) fields_.emplace_back();
+    std::string& field = fields_[count_++];
+    field.clear();
+    return field;
+  }
+  bool finish() {
+    fields_.resize(count_);
+    state_ = State::fieldStart;
+    return true;
+  }
+
+  Separator separator_;
+  std::vector<std::string>& fields_;
+  size_t count_ = 0;
+  State state_ = State::fieldStart;
+  std::string* field_ = nullptr;
+  size_t bytesExamined_ = 0;
+};
+
+// Splits one line into `fields`; false when a quoted field is not closed within it.
+bool splitFields(std::string_view line, Separator separator, std::vector<std::string>& fields) {
+  RowSplitter splitter(separator, fields);
+  splitter.begin();
+  return splitter.feed(line);
+}
+
+// The column names that give the centring: a lattice letter (or a symbol), a space-group
+// symbol, a Bravais type.
+constexpr std::string_view kCentringNames[] = {"centring", "centering", "lattice"};
+constexpr std::string_view kSpaceGroupNames[] = {
+    "space_group", "spacegroup",           "space-group", "space group",
+    "sg",          "space_group_name_h-m", "hm",          "symmetry"};
+constexpr std::string_view kBravaisNames[] = {"bravais", "bravais_lattice", "bravais_type"};
+
+bool isOneOf(std::string_view name, const auto& names) {
+  for (std::string_view n : names) {
+    if (equalNoCase(name, n)) return true;
+  }
+  return false;
 }
 
 class TableReader final : public RecordReader {
@@ -86,20 +157,21 @@ class TableReader final : public RecordReader {
       : source_(source), fileName_(std::move(fileName)) {}
 
   bool next(CellRecord& record) override {
-    if (!headerRead_) readHeader();
+    if (!headerRead_) readHeader(record);
     std::string_view line;
     do {
       if (!source_.next(line)) return false;
     } while (isSkipped(line));
     setPlace(record, fileName_, source_.lineNumber());
     if (!splitRow(line)) {
-      record.fail("a quoted field is not closed");
+      record.fail(rowTooLong_ ? "a quoted field is not closed within " +
+                                    std::to_string(LineSource::kMaxLine >> 20) + " MiB"
+                              : std::string("a quoted field is not closed"));
       return true;
     }
-    if (fields_.size() < columns_.needed) {
+    if (fields_.size() != headerFields_) {
       record.fail("the row has " + std::to_string(fields_.size()) +
-                  " fields where the columns of the header need " +
-                  std::to_string(columns_.needed));
+                  " fields where the header has " + std::to_string(headerFields_));
       return true;
     }
     if (columns_.id >= 0) record.id = fields_[static_cast<size_t>(columns_.id)];
@@ -107,26 +179,39 @@ class TableReader final : public RecordReader {
       if (!readParameter(record, k, fields_[static_cast<size_t>(columns_.parameter[k])])) {
         return true;
       }
+      if (!inRange(record, k)) return true;
     }
-    if (columns_.centring >= 0)
-      readCentring(record, fields_[static_cast<size_t>(columns_.centring)]);
+    readCentring(record);
     return true;
   }
 
+  size_t bytesExamined() const { return splitter_ ? splitter_->bytesExamined() : 0; }
+
  private:
-  // The first line that is neither empty nor a comment names the columns.
-  void readHeader() {
+  // The first line that is neither empty nor a comment names the columns. The notices about
+  // it go with the first record of the file.
+  void readHeader(CellRecord& record) {
     headerRead_ = true;
     std::string_view line;
-    do {
-      if (!source_.next(line)) throw InputError("the table has no header line");
-    } while (isSkipped(line));
+    try {
+      do {
+        if (!source_.next(line)) throw InputError("the table has no header line");
+      } while (isSkipped(line));
+    } catch (const LongLineError&) {
+      // Without the header no row can be read: the file as a whole fails.
+      throw InputError("line " + std::to_string(source_.lineNumber()) + " is longer than " +
+                       std::to_string(LineSource::kMaxLine >> 20) +
+                       " MiB, and no header line comes before it");
+    }
+    const size_t headerLine = source_.lineNumber();
     separator_ = Separator::blanks;
     splitFields(line, Separator::comma, fields_);
     if (fields_.size() > 1) separator_ = Separator::comma;
     if (!splitFields(line, separator_, fields_)) {
       throw InputError("a quoted field of the header line is not closed");
     }
+    headerFields_ = fields_.size();
+    names_ = fields_;
     auto claim = [&](int& column, size_t k, std::string_view name) {
       if (column >= 0) {
         throw InputError("the header names column " + quotedForMessage(name) + " twice");
@@ -138,47 +223,126 @@ class TableReader final : public RecordReader {
       for (size_t p = 0; p < 6; ++p) {
         if (equalNoCase(name, kParameterNames[p])) claim(columns_.parameter[p], k, name);
       }
-      if (equalNoCase(name, "centring") || equalNoCase(name, "centering") ||
-          equalNoCase(name, "lattice")) {
-        claim(columns_.centring, k, name);
-      }
+      if (isOneOf(name, kCentringNames)) claim(columns_.centring, k, name);
+      if (isOneOf(name, kSpaceGroupNames)) claim(columns_.spaceGroup, k, name);
+      if (isOneOf(name, kBravaisNames)) claim(columns_.bravais, k, name);
       if (equalNoCase(name, "id")) claim(columns_.id, k, name);
     }
-    int last = std::max(columns_.centring, columns_.id);
     for (size_t p = 0; p < 6; ++p) {
       if (columns_.parameter[p] < 0) {
         throw InputError(std::string("the header line names no column ") + kParameterNames[p] +
                          " (it needs a, b, c, alpha, beta, gamma)");
       }
-      last = std::max(last, columns_.parameter[p]);
     }
-    columns_.needed = static_cast<size_t>(last) + 1;
+    splitter_.emplace(separator_, fields_);
+    // What the header says, for --verbose; and, always, that cells without a centring column
+    // are taken as primitive, which would otherwise pass unseen.
+    std::string read, ignored;
+    for (size_t k = 0; k < names_.size(); ++k) {
+      const int column = static_cast<int>(k);
+      const char* role = column == columns_.id           ? "id"
+                         : column == columns_.centring   ? "centring"
+                         : column == columns_.spaceGroup ? "space group"
+                         : column == columns_.bravais    ? "Bravais type"
+                                                         : nullptr;
+      for (size_t p = 0; p < 6 && role == nullptr; ++p) {
+        if (column == columns_.parameter[p]) role = kParameterNames[p];
+      }
+      std::string& list = role != nullptr ? read : ignored;
+      if (!list.empty()) list += ", ";
+      list += quotedForMessage(names_[k]) + " (column " + std::to_string(k + 1);
+      list += role != nullptr ? std::string(": ") + role + ")" : std::string(")");
+    }
+    std::string text = fileName_ + ":" + std::to_string(headerLine) + ": the header names " + read;
+    if (!ignored.empty()) text += "; not read: " + ignored;
+    record.notices.push_back({true, std::move(text)});
+    if (columns_.centring < 0 && columns_.spaceGroup < 0 && columns_.bravais < 0) {
+      record.notices.push_back(
+          {false, fileName_ + ":" + std::to_string(headerLine) +
+                      ": the header names no centring column (centring, lattice, space_group, "
+                      "sg, bravais): every cell is taken as primitive (P)"});
+    }
   }
 
-  // Splits a row, joining the following lines while a quoted field runs on.
+  // Splits a row, reading the following lines while a quoted field runs on.
   bool splitRow(std::string_view line) {
-    if (splitFields(line, separator_, fields_)) return true;
-    joined_.assign(line);
+    rowTooLong_ = false;
+    splitter_->begin();
+    if (splitter_->feed(line)) return true;
     std::string_view more;
     while (source_.next(more)) {
-      joined_ += '\n';
-      joined_.append(more);
-      if (splitFields(joined_, separator_, fields_)) return true;
-      if (joined_.size() > LineSource::kMaxLine) break;
+      if (splitter_->feed(more)) return true;
+      if (splitter_->rowBytes() > LineSource::kMaxLine) {
+        rowTooLong_ = true;
+        break;
+      }
     }
     return false;
   }
 
-  // An empty field is P; one letter is a lattice symbol; a longer text a space-group symbol.
-  static void readCentring(CellRecord& record, std::string_view text) {
-    if (text.empty()) return;
-    const auto centring =
-        text.size() == 1 ? centringOfLetter(text) : centringOfSpaceGroup(text, record.input.cell);
-    if (centring) {
+  // An edge is a positive length, an angle lies strictly between 0 and 180 degrees.
+  static bool inRange(CellRecord& record, size_t k) {
+    const float value = parameter(record.input.cell, k);
+    const std::string name = kParameterNames[k];
+    if (k < 3 && !(value > 0)) {
+      record.fail(name + " = " + numberText(value) + " is no length: an edge is longer than 0");
+      return false;
+    }
+    if (k >= 3 && !(value > 0 && value < 180)) {
+      record.fail(name + " = " + numberText(value) +
+                  " is no angle of a cell: it lies between 0 and 180 degrees");
+      return false;
+    }
+    return true;
+  }
+  static std::string numberText(float value) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return std::string(text, static_cast<size_t>(n));
+  }
+
+  // The centring column: an empty field is P, one letter a lattice symbol, a longer text a
+  // space-group symbol. Else the space-group column, else the Bravais type.
+  void readCentring(CellRecord& record) const {
+    const auto field = [&](int column) -> std::string_view {
+      return column < 0 ? std::string_view() : trimmed(fields_[static_cast<size_t>(column)]);
+    };
+    const std::string_view spaceGroup = field(columns_.spaceGroup);
+    if (!spaceGroup.empty()) {
+      ReportedSymmetry& reported = record.reported.emplace();
+      reported.symbol.assign(spaceGroup);
+      reported.source = "column " + names_[static_cast<size_t>(columns_.spaceGroup)];
+    }
+    const std::string_view letter = field(columns_.centring);
+    if (!letter.empty()) {
+      const bool single = letter.size() == 1;
+      const auto centring = single ? centringOfLatticeSymbol(letter)
+                                   : centringOfSpaceGroup(letter, record.input.cell);
+      if (!centring) {
+        return record.fail("unknown centring " + quotedForMessage(letter) +
+                           " (P, A, B, C, F, I, R, X or a space-group symbol)");
+      }
       record.input.centring = *centring;
-    } else {
-      record.fail("unknown centring " + quotedForMessage(text) +
-                  " (P, A, B, C, F, I, R, X or a space-group symbol)");
+      if (single) readRhombohedralAxes(record);
+      return;
+    }
+    if (!spaceGroup.empty()) {
+      if (const auto centring = centringOfSpaceGroup(spaceGroup, record.input.cell)) {
+        record.input.centring = *centring;
+        return;
+      }
+      return record.fail("space group " + quotedForMessage(spaceGroup) +
+                         ": no lattice letter P, A, B, C, F, I, R or H");
+    }
+    const std::string_view bravais = field(columns_.bravais);
+    if (!bravais.empty()) {
+      const auto centring = centringOfBravaisType(bravais);
+      if (!centring) {
+        return record.fail("Bravais type " + quotedForMessage(bravais) +
+                           " is none of aP, mP, mC, oP, oC, oI, oF, tP, tI, hP, hR, cP, cI, cF");
+      }
+      record.input.centring = *centring;
+      if (*centring == Centring::R) readRhombohedralAxes(record);
     }
   }
 
@@ -187,14 +351,22 @@ class TableReader final : public RecordReader {
   bool headerRead_ = false;
   Separator separator_ = Separator::comma;
   Columns columns_;
+  size_t headerFields_ = 0;
+  std::vector<std::string> names_;
   std::vector<std::string> fields_;
-  std::string joined_;
+  std::optional<RowSplitter> splitter_;
+  bool rowTooLong_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<RecordReader> makeTableReader(LineSource& source, std::string fileName) {
   return std::make_unique<TableReader>(source, std::move(fileName));
+}
+
+size_t tableBytesExamined(const RecordReader& reader) {
+  const auto* table = dynamic_cast<const TableReader*>(&reader);
+  return table == nullptr ? 0 : table->bytesExamined();
 }
 
 }  // namespace durnix::formats

@@ -3,9 +3,8 @@
 
 #include <cmath>
 
-#include "driver/program_tables.h"
+#include "frontend/program_tables.h"
 #include "report/current_values.h"
-#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
@@ -169,7 +168,7 @@ bool enterLatticeData(ProgramState& state, Console& console) {
   console.moveTo(13, 12);
   console.print("lattice (P/I/R/F/A/B/C/X):[");
   console.setColour(7);
-  console.print(state.latticeLetters[static_cast<size_t>(state.latticeIndex)]);
+  console.print(latticeLetter(state));
   console.setColour(4);
   state.latticeText = console.readText("]");
   if (!state.latticeText.empty()) lookUpLatticeSymbol(state);

@@ -11,63 +11,63 @@ namespace durnix {
 
 void showHelp(const ProgramState& state, Console& console) {
   constexpr int W = 15, R = 4, C = 11, Y = 14;
-  const std::vector<ReportLine> page = {
-      ReportLine()
+  const std::vector<ResultRow> page = {
+      ResultRow()
           .text(W, "The program Durnix analyzes a translation lattice as supplied by")
           .text(W, " the user"),
-      ReportLine()
+      ResultRow()
           .text(W, "[")
           .text(Y, "a,b,c,alpha,beta,gamma and lattice (P,A,B,C,F,R(obv),I,X)")
           .text(W, "] for its metrical"),
-      ReportLine()
+      ResultRow()
           .text(W, "symmetry [")
           .text(C, "a = anorthic, m = monoclinic, o = orthorhombic, ")
           .text(C, "t = tetragonal,"),
-      ReportLine()
+      ResultRow()
           .text(C, "h = hexagonal(including trigonal and rhombohedral), c = cubic")
           .text(W, "] and center-"),
-      ReportLine()
+      ResultRow()
           .text(W, "ing type (")
           .text(C, "P,A,B,C,F,R(obv),I")
           .text(W, ") [see International Tables, Vol A, (1983), 12]."),
-      ReportLine(),
-      ReportLine()
+      ResultRow(),
+      ResultRow()
           .text(W, "The algorithms for the cell reduction and symmetry determination")
           .text(W, " are based"),
-      ReportLine()
+      ResultRow()
           .text(W, "on those of I.Krivy & B. Gruber (Acta Cryst.,(1976), A32, 297-298)")
           .text(W, " and"),
-      ReportLine().text(W, "Y. Durnix (J. Appl. Cryst.,(1982), 15, 255-259), respectively."),
-      ReportLine(),
-      ReportLine().text(W, "The analysis in terms of pseudo or metric symmetry is based on the"),
-      ReportLine()
+      ResultRow().text(W, "Y. Durnix (J. Appl. Cryst.,(1982), 15, 255-259), respectively."),
+      ResultRow(),
+      ResultRow().text(W, "The analysis in terms of pseudo or metric symmetry is based on the"),
+      ResultRow()
           .text(W, "value of the assumed experimental error (use ")
           .text(R, "C")
           .text(W, "-option to change this value)."),
-      ReportLine(),
-      ReportLine()
+      ResultRow(),
+      ResultRow()
           .text(W, "The ")
           .text(R, "S")
           .text(W, "-option generates transformation matrices with ")
           .text(W, "determ.= 1, <=2, <=3 or <=4"),
-      ReportLine()
+      ResultRow()
           .text(W, "to be applied to the primitive cell before reduction, in order to")
           .text(W, " search for"),
-      ReportLine()
+      ResultRow()
           .text(W, "higher symmetry in a super-lattice. Similarly the ")
           .text(R, "U")
           .text(W, "-option may be used for the"),
-      ReportLine()
+      ResultRow()
           .text(W, "symmetry search in sub-lattices. Other transformations are")
           .text(W, " possible with the"),
-      ReportLine()
+      ResultRow()
           .text(W, "[")
           .text(Y, "X")
           .text(W, "]-matrix (to be applied to the input cell) of the ")
           .text(R, "D")
           .text(W, "-Option."),
-      ReportLine(),
-      ReportLine()
+      ResultRow(),
+      ResultRow()
           .text(W, "Use ")
           .text(R, "D")
           .text(W, "-option to enter user data (optionally preceded by ")
@@ -79,9 +79,9 @@ void showHelp(const ProgramState& state, Console& console) {
           .text(W, " or ")
           .text(R, "U")
           .text(W, " settings),"),
-      ReportLine().text(W, "and ").text(R, "L").text(W,
+      ResultRow().text(W, "and ").text(R, "L").text(W,
                                                      "-option for hard-copy of the calculations."),
-      ReportLine()
+      ResultRow()
           .text(W, "The ")
           .text(R, "T")
           .text(W, "-option provides test-data for")
@@ -89,7 +89,7 @@ void showHelp(const ProgramState& state, Console& console) {
           .text(W, "lattices."),
   };
   console.clear();
-  for (const ReportLine& line : page) {
+  for (const ResultRow& line : page) {
     show(console, line);
     console.setColour(W);
     console.lineBreak();

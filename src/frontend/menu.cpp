@@ -6,6 +6,7 @@
 #include "frontend/data_entry.h"
 #include "frontend/help.h"
 #include "frontend/options.h"
+#include "frontend/program_tables.h"
 #include "report/current_values.h"
 
 namespace durnix {
@@ -62,7 +63,7 @@ void optionMenu(ProgramState& state, Console& console) {
       case ' ':
         prepareRun(state, console);
         state.workCell = state.inputCell;
-        state.latticeText = state.latticeLetters[static_cast<size_t>(state.latticeIndex)];
+        state.latticeText = latticeLetter(state);
         return;
       case 'D':
         prepareRun(state, console);

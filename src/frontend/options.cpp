@@ -2,10 +2,9 @@
 #include "frontend/options.h"
 
 #include "console/program_exit.h"
-#include "driver/program_tables.h"
-#include "frontend/status_header.h"
+#include "frontend/program_tables.h"
 #include "report/current_values.h"
-#include "tables/matrix_table.h"
+#include "report/status_header.h"
 #include "tables/test_data.h"
 
 namespace durnix {
@@ -117,15 +116,10 @@ void listingOption(ProgramState& state, Console& console) {
 }
 
 void setCellLoop(ProgramState& state, bool super, int16_t limit) {
-  // Last matrix of each determinant limit, counted from the identity of the mode.
-  static constexpr int16_t kLastOffset[] = {0, 0, 7, 20, 55};
   if (limit < 1 || limit > 4) limit = 1;
   state.determinantLimit = limit;
-  state.loopLabel = super ? "SUPER" : "SUB  ";
-  state.loopBase = super ? kIdentityMatrix - 1 : kSubIdentityMatrix - 1;
-  state.loopIndex = static_cast<int16_t>(state.loopBase + 1);
-  state.loopLast = static_cast<int16_t>(state.loopIndex + kLastOffset[limit]);
-  state.loopCellCount = static_cast<int16_t>(kLastOffset[limit] + 1);
+  state.loop = super ? CellLoop::super : CellLoop::sub;
+  state.loopIndex = static_cast<int16_t>(storedMatrixRange(state.loop, limit).first);
 }
 
 void superCellOption(ProgramState& state, Console& console) {
@@ -168,8 +162,8 @@ bool testOption(ProgramState& state, Console& console) {
   console.print(" Criteria used in this test-run");
   console.moveTo(13, 19);
   console.print(" ==============================");
-  showStatusHeader(console, state.loopLabel, state.activeCriterion, state.activeError,
-                   state.loopCellCount, state.determinantLimit, state.hardCopy, state.debugMode);
+  showStatusHeader(console, state.loop, state.activeCriterion, state.activeError,
+                   state.loopCellCount(), state.determinantLimit, state.hardCopy, state.debugMode);
   console.moveTo(1, 1);
   console.setColour(15);
   console.print("The program contains");
@@ -210,10 +204,10 @@ bool testOption(ProgramState& state, Console& console) {
     } else if (state.testNumber == -2) {
       setCellLoop(state, false, 4);
     } else {
+      // No cell loop: the identity only.
       state.determinantLimit = 1;
-      state.loopLast = kIdentityMatrix;
-      state.loopCellCount = 1;
-      state.loopLabel = "     ";
+      state.loop = CellLoop::none;
+      state.loopIndex = static_cast<int16_t>(storedMatrixRange(state.loop, 1).first);
     }
   }
   readTestSet(state);

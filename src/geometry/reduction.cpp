@@ -1,25 +1,44 @@
-// Krivy-Gruber reduction of the metric in hand, accumulating the step matrices.
+// Krivy-Gruber reduction of a metric, accumulating the step matrices.
 //
 // I. Krivy & B. Gruber, Acta Cryst. A32 (1976) 297-298. The metric is first quantised to
 // whole hundredths of A^2, so that every comparison of the algorithm is an exact comparison
 // of whole numbers (exact in single precision below 2^24).
 #include "geometry/reduction.h"
 
+#include <array>
 #include <cmath>
 
-#include "geometry/transform.h"
 #include "state/numbers.h"
+#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
 
 float quantised(double value) { return stored(std::nearbyint(value)); }
 
+bool isFinite(const Matrix3& m) {
+  for (float value : m.element) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
+
+// Row `row` of T . q for a row of T that holds c at column k and zeros elsewhere.
+void pickRow(Matrix3& product, int row, const Matrix3& q, double c, int k) {
+  for (int j = 1; j <= 3; ++j) product(row, j) = stored(0.0 + c * q(k, j));
+}
+
+// The same for a row that holds c at column k and 1 at column m > k.
+void addRow(Matrix3& product, int row, const Matrix3& q, double c, int k, int m) {
+  for (int j = 1; j <= 3; ++j) product(row, j) = stored((0.0 + c * q(k, j)) + q(m, j));
+}
+
 }  // namespace
 
-void reduceCell(AnalysisState& state) {
-  state.reductionStepCount = 0;
-  MetricTensor& g = state.metric;
+Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGuard& guard,
+               std::vector<ReductionStep>* trace) {
+  const int applicationsBefore = guard.applications();
+  TransformMatrix transform = start;
   ReductionParameters p{quantised(100.0 * g(1, 1)),       quantised(100.0 * g(2, 2)),
                         quantised(100.0 * g(3, 3)),       quantised(g(2, 3) * 2.0 * 100.0),
                         quantised(g(1, 3) * 2.0 * 100.0), quantised(g(1, 2) * 2.0 * 100.0)};
@@ -32,101 +51,137 @@ void reduceCell(AnalysisState& state) {
   auto& xi = p.xi;
   auto& eta = p.eta;
   auto& zeta = p.zeta;
-  auto& table = state.stepMatrix;
-  auto trace = [&](int step) {
-    if (!state.recordSteps || state.record == nullptr) return;
-    state.record->steps.push_back(
-        ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, state.cellTransform});
+  auto check = [&](int step) {
+    if (trace == nullptr) return;
+    trace->push_back(ReductionStep{step, {p.A, p.B, p.C, p.xi, p.eta, p.zeta}, transform});
   };
-  auto apply = [&](int step) { applyTableMatrix(state, step); };
+  // Steps 1, 2 and 8 apply their table matrices; steps 3 to 7 fill theirs before they apply it.
+  // Their rows pick one row of the transformation with a sign or add rows to it, so `rows`
+  // forms T . transform from the products that are not zero, in the order of the general
+  // product: a zero product (+0 or -0) leaves a sum that starts at +0 as it is. A transformation
+  // that is not finite takes the general product (0 x infinity is not a number).
+  auto apply = [&](const Matrix3& t, auto rows) {
+    if (!isFinite(transform)) {
+      transform = applyTableMatrix(t, transform, guard);
+      return;
+    }
+    Matrix3 product;
+    rows(product, transform);
+    guard.count();
+    transform = product;
+  };
 
   while (true) {
     // Step 1: A <= B, and |xi| <= |eta| when A = B.
-    trace(1);
+    check(1);
     if (A > B || (A == B && std::fabs(xi) > std::fabs(eta))) {
       std::swap(A, B);
       std::swap(xi, eta);
       xi = -xi;
       eta = -eta;
-      apply(1);
+      apply(storedMatrix(1), [](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 2);
+        pickRow(r, 2, q, 1, 1);
+        pickRow(r, 3, q, -1, 3);
+      });
     }
     // Step 2: B <= C, and |eta| <= |zeta| when B = C.
-    trace(2);
+    check(2);
     if (B > C || (B == C && std::fabs(eta) > std::fabs(zeta))) {
       std::swap(B, C);
       std::swap(eta, zeta);
       eta = -eta;
       zeta = -zeta;
-      apply(2);
+      apply(storedMatrix(2), [](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, -1, 1);
+        pickRow(r, 2, q, 1, 3);
+        pickRow(r, 3, q, 1, 2);
+      });
       continue;
     }
-    trace(3);
+    check(3);
     if (static_cast<double>(xi) * eta * zeta > 0) {
       // Step 3: make xi, eta, zeta all positive.
-      table[3] = Matrix3{};
-      table[3](1, 1) = stored(signOf(xi));
-      table[3](2, 2) = stored(signOf(eta));
-      table[3](3, 3) = stored(signOf(zeta));
+      Matrix3 t;
+      t(1, 1) = stored(signOf(xi));
+      t(2, 2) = stored(signOf(eta));
+      t(3, 3) = stored(signOf(zeta));
       xi = std::fabs(xi);
       eta = std::fabs(eta);
       zeta = std::fabs(zeta);
-      apply(3);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        for (int n = 1; n <= 3; ++n) pickRow(r, n, q, t(n, n), n);
+      });
     } else {
       // Step 4: make xi, eta, zeta all non-positive, with i.j.k = +1.
-      trace(4);
+      check(4);
       double i = -signOf(xi), j = -signOf(eta), k = -signOf(zeta);
       if (static_cast<double>(xi) * eta * zeta == 0) {
         if (xi == 0) i = k * j;
         if (eta == 0) j = k * i;
         if (zeta == 0) k = j * i;
       }
-      table[4] = Matrix3{};
-      table[4](1, 1) = stored(i);
-      table[4](2, 2) = stored(j);
-      table[4](3, 3) = stored(k);
+      Matrix3 t;
+      t(1, 1) = stored(i);
+      t(2, 2) = stored(j);
+      t(3, 3) = stored(k);
       xi = -std::fabs(xi);
       eta = -std::fabs(eta);
       zeta = -std::fabs(zeta);
-      apply(4);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        for (int n = 1; n <= 3; ++n) pickRow(r, n, q, t(n, n), n);
+      });
     }
     // Step 5: |xi| <= B.
-    trace(5);
+    check(5);
     if (std::fabs(xi) > B || (xi == B && 2.0 * eta < zeta) || (xi == -B && zeta < 0)) {
       const double s = signOf(xi);
-      table[5] = Matrix3::identity();
-      table[5](3, 2) = stored(-s);
+      Matrix3 t = Matrix3::identity();
+      t(3, 2) = stored(-s);
       C = stored(static_cast<double>(C) + B - std::fabs(xi));
       eta = stored(static_cast<double>(eta) - s * zeta);
       xi = stored(static_cast<double>(xi) - 2.0 * B * s);
-      apply(5);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        pickRow(r, 2, q, 1, 2);
+        addRow(r, 3, q, t(3, 2), 2, 3);
+      });
       continue;
     }
     // Step 6: |eta| <= A.
-    trace(6);
+    check(6);
     if (std::fabs(eta) > A || (eta == A && 2.0 * xi < zeta) || (eta == -A && zeta < 0)) {
       const double s = signOf(eta);
-      table[6] = Matrix3::identity();
-      table[6](3, 1) = stored(-s);
+      Matrix3 t = Matrix3::identity();
+      t(3, 1) = stored(-s);
       C = stored(static_cast<double>(C) + A - std::fabs(eta));
       xi = stored(static_cast<double>(xi) - s * zeta);
       eta = stored(static_cast<double>(eta) - 2.0 * A * s);
-      apply(6);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        pickRow(r, 2, q, 1, 2);
+        addRow(r, 3, q, t(3, 1), 1, 3);
+      });
       continue;
     }
     // Step 7: |zeta| <= A.
-    trace(7);
+    check(7);
     if (std::fabs(zeta) > A || (zeta == A && 2.0 * xi < eta) || (zeta == -A && eta < 0)) {
       const double s = signOf(zeta);
-      table[7] = Matrix3::identity();
-      table[7](2, 1) = stored(-s);
+      Matrix3 t = Matrix3::identity();
+      t(2, 1) = stored(-s);
       B = stored(static_cast<double>(B) + A - std::fabs(zeta));
       xi = stored(static_cast<double>(xi) - s * eta);
       zeta = stored(static_cast<double>(zeta) - 2.0 * A * s);
-      apply(7);
+      apply(t, [&t](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        addRow(r, 2, q, t(2, 1), 1, 2);
+        pickRow(r, 3, q, 1, 3);
+      });
       continue;
     }
     // Step 8: xi + eta + zeta + A + B >= 0.
-    trace(8);
+    check(8);
     const double sum = static_cast<double>(xi) + eta + zeta + A + B;
     if (sum < 0 || (sum == 0 && 2.0 * (static_cast<double>(eta) + A) + zeta > 0)) {
       const double c8 = static_cast<double>(A) + B + C + xi + eta + zeta;
@@ -135,18 +190,27 @@ void reduceCell(AnalysisState& state) {
       C = stored(c8);
       xi = stored(xi8);
       eta = stored(eta8);
-      apply(8);
+      apply(storedMatrix(8), [](Matrix3& r, const Matrix3& q) {
+        pickRow(r, 1, q, 1, 1);
+        pickRow(r, 2, q, 1, 2);
+        for (int j = 1; j <= 3; ++j) r(3, j) = stored(((0.0 + q(1, j)) + q(2, j)) + q(3, j));
+      });
       continue;
     }
     break;
   }
 
-  g(1, 1) = stored(A / 100.0);
-  g(2, 2) = stored(B / 100.0);
-  g(3, 3) = stored(C / 100.0);
-  g(1, 2) = g(2, 1) = stored(zeta / 200.0);
-  g(1, 3) = g(3, 1) = stored(eta / 200.0);
-  g(2, 3) = g(3, 2) = stored(xi / 200.0);
+  Reduced reduced;
+  MetricTensor& r = reduced.metric;
+  r(1, 1) = stored(A / 100.0);
+  r(2, 2) = stored(B / 100.0);
+  r(3, 3) = stored(C / 100.0);
+  r(1, 2) = r(2, 1) = stored(zeta / 200.0);
+  r(1, 3) = r(3, 1) = stored(eta / 200.0);
+  r(2, 3) = r(3, 2) = stored(xi / 200.0);
+  reduced.transform = transform;
+  reduced.steps = guard.applications() - applicationsBefore;
+  return reduced;
 }
 
 }  // namespace durnix

@@ -1,21 +1,33 @@
-// Krivy-Gruber reduction of the metric in hand, accumulating the step matrices.
+// Krivy-Gruber reduction of a metric, accumulating the step matrices.
 #pragma once
 
-#include "analysis/analysis_state.h"
+#include <vector>
+
+#include "geometry/transform.h"
+#include "state/types.h"
 
 namespace durnix {
 
 // Thrown when the metric is too large for the quantised reduction parameters.
 struct ReductionOverflow {};
 
-// Reduces `metric` (quantised to whole hundredths of A^2) and multiplies every step matrix
-// into cellTransform, so that it ends taking the input cell to the reduced cell. With
-// recordSteps every step check is kept in the record, as debug mode shows it.
-void reduceCell(AnalysisState& state);
-
 // The six reduction parameters in units of 0.01 A^2: A = 100 a^2, ..., xi = 200 bc cos(alpha).
 struct ReductionParameters {
   float A, B, C, xi, eta, zeta;
 };
+
+// A reduced metric, the transformation that takes the input cell to it, and the number of
+// step matrices applied.
+struct Reduced {
+  MetricTensor metric;
+  TransformMatrix transform;
+  int steps = 0;
+};
+
+// Reduces `metric` (quantised to whole hundredths of A^2), multiplying every step matrix into
+// `start`; each application is counted by the guard. With a trace every step check is kept,
+// as debug mode shows it.
+Reduced reduce(const MetricTensor& metric, const TransformMatrix& start, ReductionGuard& guard,
+               std::vector<ReductionStep>* trace);
 
 }  // namespace durnix

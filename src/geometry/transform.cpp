@@ -1,34 +1,36 @@
-// Cell transformations: the start matrix, the metric transformation, composing and inverting.
+// Cell transformations: the start matrix, the metric transformation, the reduction guard.
 #include "geometry/transform.h"
 
+#include "state/numbers.h"
 #include "tables/matrix_table.h"
 
 namespace durnix {
-void buildStartMatrix(AnalysisState& state) {
-  if (state.latticeIndex < 8) {
-    const Matrix3& loopMatrix = state.tableMatrix(state.loopIndex);
-    const Matrix3& centring = state.tableMatrix(kCentringBase + state.latticeIndex);
-    state.cellTransform = loopMatrix.multiply(centring);
-  } else {
-    state.cellTransform = state.userMatrix;
+
+TransformMatrix startMatrix(Centring centring, int storedMatrixNumber,
+                            const TransformMatrix& userMatrix) {
+  if (static_cast<int>(centring) >= static_cast<int>(Centring::X)) return userMatrix;
+  return storedMatrix(storedMatrixNumber)
+      .multiply(storedMatrix(kCentringBase + static_cast<int>(centring)));
+}
+
+MetricTensor transformMetric(const MetricTensor& g, const TransformMatrix& m) {
+  // X = G . M^T, each element stored; then M . X.
+  Matrix3 x;
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      double sum = 0;
+      for (int k = 1; k <= 3; ++k) sum += static_cast<double>(g(i, k)) * m(j, k);
+      x(i, j) = stored(sum);
+    }
   }
+  return m.multiply(x);
 }
 
-void transformMetric(AnalysisState& state) {
-  const Matrix3& m = state.cellTransform;
-  MetricTensor& g = state.metric;
-  g = m.multiply(g.multiply(m.transpose()));
-}
-
-void applyTableMatrix(AnalysisState& state, int n) {
-  state.transformInverse = state.cellTransform;
-  state.cellTransform = state.tableMatrix(n).multiply(state.cellTransform);
-  state.reductionStepCount = static_cast<int16_t>(state.reductionStepCount + 1);
-  if (state.reductionStepCount > kReductionStepLimit) throw ReductionGuardStop{};
-}
-
-void invertTransform(AnalysisState& state) {
-  if (const auto inverse = state.cellTransform.inverse()) state.transformInverse = *inverse;
+TransformMatrix applyTableMatrix(const Matrix3& t, const TransformMatrix& transform,
+                                 ReductionGuard& guard) {
+  const TransformMatrix product = t.multiply(transform);
+  guard.count();
+  return product;
 }
 
 }  // namespace durnix

@@ -1,7 +1,7 @@
-// Cell transformations: the start matrix, the metric transformation, composing and inverting.
+// Cell transformations: the start matrix, the metric transformation, the reduction guard.
 #pragma once
 
-#include "analysis/analysis_state.h"
+#include "state/types.h"
 
 namespace durnix {
 
@@ -11,16 +11,25 @@ constexpr int kReductionStepLimit = 2000;
 // Thrown by the reduction guard; the analysis catches it and reports Stop::reductionGuard.
 struct ReductionGuardStop {};
 
-// cellTransform := stored matrix loopIndex x centring matrix 8 + latticeIndex, or userMatrix
-// for lattice X.
-void buildStartMatrix(AnalysisState& state);
-// metric := cellTransform . metric . cellTransform^T, in two stages through the storage of
-// reciprocalMetric; the result is not symmetrised.
-void transformMetric(AnalysisState& state);
-// cellTransform := T(n) . cellTransform, counted by the reduction guard, which stops the
-// analysis on the 2001st application since the reduction began.
-void applyTableMatrix(AnalysisState& state, int n);
-// transformInverse := cellTransform^-1; nothing is written when the determinant is 0.
-void invertTransform(AnalysisState& state);
+// Counts the table-matrix applications of one stored matrix's analysis, the reduction's and
+// the conventional cells', and stops the analysis on the 2001st.
+class ReductionGuard {
+ public:
+  void count() {
+    if (++applications_ > kReductionStepLimit) throw ReductionGuardStop{};
+  }
+  int applications() const { return applications_; }
+
+ private:
+  int applications_ = 0;
+};
+
+// Stored matrix `storedMatrix` x the centring matrix of `centring`, or the user matrix for X.
+TransformMatrix startMatrix(Centring centring, int storedMatrix, const TransformMatrix& userMatrix);
+// M . G . M^T, in two stages each stored (G . M^T first); the result is not symmetrised.
+MetricTensor transformMetric(const MetricTensor& g, const TransformMatrix& m);
+// T . transform, counted by the guard.
+TransformMatrix applyTableMatrix(const Matrix3& t, const TransformMatrix& transform,
+                                 ReductionGuard& guard);
 
 }  // namespace durnix

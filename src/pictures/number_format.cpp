@@ -185,14 +185,19 @@ struct Picture {
 
 Picture parsedPicture(std::string_view picture, size_t fieldStart) {
   size_t fieldEnd = fieldStart;
-  while (fieldEnd < picture.size() && (picture[fieldEnd] == '#' || picture[fieldEnd] == '.')) {
-    ++fieldEnd;
+  size_t point = std::string_view::npos;  // the first point, in the field
+  for (; fieldEnd < picture.size(); ++fieldEnd) {
+    const char c = picture[fieldEnd];
+    if (c == '.') {
+      if (point == std::string_view::npos) point = fieldEnd - fieldStart;
+    } else if (c != '#') {
+      break;
+    }
   }
   Picture p;
   p.prefix = picture.substr(0, fieldStart);
   p.field = picture.substr(fieldStart, fieldEnd - fieldStart);
   p.suffix = picture.substr(fieldEnd);
-  const size_t point = p.field.find('.');
   p.hasPoint = point != std::string_view::npos;
   p.integerPositions = static_cast<int>(p.hasPoint ? point : p.field.size());
   p.decimals = p.hasPoint ? static_cast<int>(p.field.size() - point - 1) : 0;
@@ -200,34 +205,36 @@ Picture parsedPicture(std::string_view picture, size_t fieldStart) {
 }
 
 // "%" and the plain form without its leading blank, between the picture's literals.
-std::string overflowText(const Picture& p, double value) {
+void appendOverflowText(std::string& out, const Picture& p, double value) {
   char plain[24];
   const char* end = writePlainForm(plain, value);
   const char* begin = plain[0] == ' ' ? plain + 1 : plain;
-  std::string text;
-  text.reserve(p.prefix.size() + 1 + static_cast<size_t>(end - begin) + p.suffix.size());
-  text.append(p.prefix).append(1, '%').append(begin, end).append(p.suffix);
-  return text;
+  out.append(p.prefix).append(1, '%').append(begin, end).append(p.suffix);
 }
 
 // A rounded magnitude times 10^decimals: decimal digits without leading zeros ("0" for
 // zero) followed by `zeros` more zeros. `fits` is false when the whole digits alone already
 // need more positions than the field has.
+// Held as a 64-bit number where the field allows (value), else as decimal digits.
 struct ScaledDigits {
   char digits[200];  // at most 39 whole and 149 fraction digits of a single-precision value
   int size = 0;
   int zeros = 0;
   bool fits = true;
+  bool inValue = false;  // the digits are those of `value`
+  uint64_t value = 0;
 
   void assign(uint64_t n) {
-    size = static_cast<int>(std::to_chars(digits, digits + 20, n).ptr - digits);
+    inValue = true;
+    value = n;
+    size = digitCount(n);
   }
   // The digit `fromRight` places left of the last one (0 beyond the first).
   char at(int fromRight) const {
     const int i = size - 1 - (fromRight - zeros);
     return fromRight < zeros || i < 0 ? '0' : digits[i];
   }
-  bool isZero() const { return size == 1 && digits[0] == '0'; }
+  bool isZero() const { return inValue ? value == 0 : size == 1 && digits[0] == '0'; }
 };
 
 // Fields too wide for 64-bit digit work: the exact decimal expansion from std::to_chars (a
@@ -295,46 +302,129 @@ ScaledDigits scaledDigits(float magnitude, int decimals, int integerPositions) {
 // The picture with its field filled: the scaled value right-aligned, its last `decimals`
 // digits after the point, before the point its whole digits or a 0, which is dropped when
 // the sign leaves no position for it; or the overflow text.
-std::string filledPicture(std::string_view picture, const Picture& p, const ScaledDigits& v,
-                          double value) {
-  if (!v.fits) return overflowText(p, value);
+void appendFilledPicture(std::string& out, std::string_view picture, const Picture& p,
+                         const ScaledDigits& v, double value) {
+  if (!v.fits) return appendOverflowText(out, p, value);
   const bool negative = value < 0;
   const int allDigits = v.size + v.zeros;
   const bool wholeIsZero = v.isZero() || allDigits <= p.decimals;
   int wholeDigits = wholeIsZero ? 1 : allDigits - p.decimals;
   if (wholeIsZero && (negative ? 2 : 1) > p.integerPositions) wholeDigits = 0;
-  if ((negative ? 1 : 0) + wholeDigits > p.integerPositions) return overflowText(p, value);
+  if ((negative ? 1 : 0) + wholeDigits > p.integerPositions) {
+    return appendOverflowText(out, p, value);
+  }
 
-  std::string text(picture);
-  const auto fieldBegin = text.begin() + (p.field.data() - picture.data());
-  auto out = fieldBegin + static_cast<std::ptrdiff_t>(p.field.size());
-  int position = 0;
-  for (; position < p.decimals; ++position) *--out = v.at(position);
-  if (p.hasPoint) *--out = '.';
-  for (int i = 0; i < wholeDigits; ++i) *--out = v.at(position + i);
-  if (negative) *--out = '-';
-  std::fill(fieldBegin, out, ' ');
-  return text;
+  const size_t start = out.size();
+  out.append(picture);
+  char* const text = out.data() + start;
+  char* const fieldBegin = text + (p.field.data() - picture.data());
+  char* field = fieldBegin + p.field.size();
+  if (v.inValue) {
+    // The digits from the right: the zeros, those of the value, then zeros again.
+    uint64_t n = v.value;
+    int zeros = v.zeros;
+    auto next = [&n, &zeros] {
+      if (zeros > 0) {
+        --zeros;
+        return '0';
+      }
+      const char digit = static_cast<char>('0' + n % 10);
+      n /= 10;
+      return digit;
+    };
+    for (int i = 0; i < p.decimals; ++i) *--field = next();
+    if (p.hasPoint) *--field = '.';
+    for (int i = 0; i < wholeDigits; ++i) *--field = next();
+  } else {
+    int position = 0;
+    for (; position < p.decimals; ++position) *--field = v.at(position);
+    if (p.hasPoint) *--field = '.';
+    for (int i = 0; i < wholeDigits; ++i) *--field = v.at(position + i);
+  }
+  if (negative) *--field = '-';
+  std::fill(fieldBegin, field, ' ');
+}
+
+// A field without decimals and a whole number that fits it (below 2^24 in magnitude, so its
+// stored value is itself): the digits right-aligned, a minus sign before them. The pictures of
+// counts, indices and positions, written without the general rounding.
+bool appendWholeInField(std::string& out, std::string_view picture, const Picture& p,
+                        double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 0x1p24)) return false;
+  const auto whole = static_cast<uint32_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude) return false;
+  char digits[10];
+  const char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  const int count = static_cast<int>(end - digits);
+  const bool negative = value < 0;
+  if (count + (negative ? 1 : 0) > p.integerPositions) return false;  // the overflow form
+  const size_t start = out.size();
+  out.append(picture);
+  char* const fieldBegin = out.data() + start + (p.field.data() - picture.data());
+  char* field = fieldBegin + p.field.size();
+  field = std::copy_backward(static_cast<const char*>(digits), end, field);
+  if (negative) *--field = '-';
+  std::fill(fieldBegin, field, ' ');
+  return true;
 }
 
 }  // namespace
 
 std::string plainForm(double value) {
+  std::string text;
+  appendPlainForm(text, value);
+  return text;
+}
+
+// A whole number below 10^7 in magnitude: its plain form is its sign (a blank for zero and
+// above), its digits and a blank. The one form most lists of indices take, written directly.
+bool appendWholePlainForm(std::string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e7)) return false;
+  const auto whole = static_cast<uint32_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude) return false;
+  char text[10];
+  text[0] = value < 0 ? '-' : ' ';
+  char* end = text + 1;
+  if (whole < 10) {
+    *end++ = static_cast<char>('0' + whole);
+  } else {
+    end = std::to_chars(end, text + 9, whole).ptr;
+  }
+  *end++ = ' ';
+  out.append(text, end);
+  return true;
+}
+
+void appendPlainForm(std::string& out, double value) {
+  if (appendWholePlainForm(out, value)) return;
   char text[24];
-  return std::string(text, writePlainForm(text, value));
+  out.append(text, writePlainForm(text, value));
 }
 
 std::string formatPicture(std::string_view picture, double value) {
+  std::string text;
+  appendPicture(text, picture, value);
+  return text;
+}
+
+void appendPicture(std::string& out, std::string_view picture, double value) {
   // The field starts at the first '#' or '.' (a plain loop: find_first_of searches the set
   // once for every character).
   size_t fieldStart = 0;
   while (fieldStart < picture.size() && picture[fieldStart] != '#' && picture[fieldStart] != '.') {
     ++fieldStart;
   }
-  if (fieldStart == picture.size()) return std::string(picture);
+  if (fieldStart == picture.size()) {
+    out.append(picture);
+    return;
+  }
   const Picture p = parsedPicture(picture, fieldStart);
+  if (!p.hasPoint && appendWholeInField(out, picture, p, value)) return;
   const float magnitude = storedMagnitude(value);
-  return filledPicture(picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions), value);
+  appendFilledPicture(out, picture, p, scaledDigits(magnitude, p.decimals, p.integerPositions),
+                      value);
 }
 
 }  // namespace durnix

@@ -20,11 +20,15 @@ class PictureOverflow : public std::range_error {
 // Both forms throw PictureOverflow for a value that is not a finite
 // single-precision number.
 std::string plainForm(double value);
+// The plain form appended to `out`.
+void appendPlainForm(std::string& out, double value);
 
 // Applies a picture such as " ###.###" or "## " to one value: literals before and after the
 // field are kept, the value is rounded to the field's decimals half away from zero on the
 // exact decimal expansion of its single-precision form and right-aligned; a value that does
 // not fit is shown as "%" and its plain form without the leading blank.
 std::string formatPicture(std::string_view picture, double value);
+// The picture appended to `out`; `out` is left as it was when the value throws.
+void appendPicture(std::string& out, std::string_view picture, double value);
 
 }  // namespace durnix

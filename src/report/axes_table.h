@@ -1,19 +1,18 @@
 // The table of the two-fold axes in use, on the screen and in the listing.
 #pragma once
 
+#include <span>
+
 #include "console/console.h"
-#include "report/report_line.h"
-#include "state/program_state.h"
+#include "state/types.h"
 
 namespace durnix {
 
-// Row i of the table (both forms): number, length, partner count, direct and reciprocal
-// rows, index product, deviation, and the angles to every axis in use.
-ReportLine axisRow(const ProgramState& state, int i);
-
-// Screen form from the cursor: heading with the criterion and the number of pairs found.
-void printAxesTable(const ProgramState& state, Console& console);
+// Screen form from the cursor: heading with the criterion in force and the number of pairs
+// the search found, then one row per axis.
+void printAxesTable(std::span<const TwoFoldAxis> axes, float criterion, int axesFound,
+                    Console& console);
 // Listing form: its own heading lines, the same rows.
-void writeAxesTable(const ProgramState& state, ListingFile& listing);
+void writeAxesTable(std::span<const TwoFoldAxis> axes, ListingFile& listing);
 
 }  // namespace durnix

@@ -1,13 +1,13 @@
 // The display of the cell, user matrix and criteria that the next run would use.
 #include "report/current_values.h"
 
-#include "frontend/status_header.h"
+#include "report/status_header.h"
 
 namespace durnix {
 
 void showUserStatusHeader(const ProgramState& state, Console& console) {
-  showStatusHeader(console, state.loopLabel, state.axisCriterion, state.experimentalError,
-                   state.loopCellCount, state.determinantLimit, state.hardCopy, state.debugMode);
+  showStatusHeader(console, state.loop, state.axisCriterion, state.experimentalError,
+                   state.loopCellCount(), state.determinantLimit, state.hardCopy, state.debugMode);
 }
 
 void showCurrentValues(const ProgramState& state, Console& console) {
@@ -39,9 +39,9 @@ void showCurrentValues(const ProgramState& state, Console& console) {
   }
   console.moveTo(11, 26);
   console.print("LATTICE =        ");
-  console.print(state.inputLatticeLetter);
+  if (state.lastCentring) console.print(centringLetter(*state.lastCentring));
   console.lineBreak();
-  if (state.inputLatticeLetter == "X") {
+  if (state.lastCentring == Centring::X) {
     lineAt(7, 60, "X-MATRIX");
     lineAt(8, 60, "========");
     for (int r = 1; r <= 3; ++r) {

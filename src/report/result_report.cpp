@@ -1,157 +1,111 @@
 // The result table of one classification pass on the screen.
 #include "report/result_report.h"
 
+#include <cmath>
+
 #include "report/axes_table.h"
 #include "report/listing.h"
+#include "report/report_line.h"
 
 namespace durnix {
+namespace {
 
-std::string_view paddedSystemName(CrystalSystem system) {
-  switch (system) {
-    case CrystalSystem::cubic:
-      return "cubic        ";
-    case CrystalSystem::hexagonal:
-      return "hexagonal    ";
-    case CrystalSystem::tetragonal:
-      return "tetragonal  ";
-    case CrystalSystem::orthorhombic:
-      return "orthorhombic";
-    case CrystalSystem::trigonal:
-      return "trigonal    ";
-    case CrystalSystem::monoclinic:
-      return "monoclinic  ";
-    case CrystalSystem::triclinic:
-      break;
+bool finite(const CellParameters& cell) {
+  for (float value : {cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma}) {
+    if (!std::isfinite(value)) return false;
   }
-  return "triclinic   ";
+  return true;
 }
 
-std::string_view verdictText(Verdict verdict) {
-  return verdict == Verdict::pseudo ? "pseudo    " : "metrically";
-}
-
-ReportLine cellHeading() {
-  return ReportLine().text(
-      9, std::string(12, ' ') + " Latt   a       b       c     Alpha   Beta  Gamma    Volume");
-}
-
-ReportLine cellLine(const std::string& label, const std::string& letters,
-                    const CellParameters& cell, double volume) {
-  ReportLine line;
-  line.text(9, label).text(14, letters);
-  for (float edge : {cell.a, cell.b, cell.c}) line.number(14, " ###.###", edge);
-  for (float angle : {cell.alpha, cell.beta, cell.gamma}) line.number(14, " ###.##", angle);
-  line.number(14, " #######.#", volume);
-  return line;
-}
-
-ReportLine conventionalCellLine(const ProgramState& state, const std::string& label) {
-  ReportLine line = cellLine(label, state.systemLetter + state.latticeText, state.workCell,
-                             state.conventionalVolume);
-  line.text(27, state.testVerdict);
-  return line;
-}
-
-bool hasStoredMatrixLine(const ProgramState& state) { return state.loopBase + 1 < state.loopLast; }
-
-ReportLine storedMatrixLine(const ProgramState& state) {
-  const TransformMatrix& m = state.cellMatrixTable[static_cast<size_t>(state.loopIndex)];
-  ReportLine line;
-  line.text(9, state.loopLabel).text(9, " TRANSF:");
-  line.number(10, "## ", state.loopIndex - state.loopBase);
-  line.text(7, "(");
-  for (int i = 1; i <= 3; ++i) {
-    if (i > 1) line.text(7, "/");
-    for (int j = 1; j <= 3; ++j) line.number(10, "###.#", m(i, j));
+bool finite(const Matrix3& m) {
+  for (float value : m.element) {
+    if (!std::isfinite(value)) return false;
   }
-  line.text(7, ")");
-  line.text(9, state.loopLabel == "SUPER" ? "   DET = " : " 1/DET = ");
-  line.number(10, "#", state.determinantClass);
-  return line;
+  return true;
 }
 
-ReportLine transformationRow(const ProgramState& state, int r) {
-  static constexpr const char* kLeft[] = {"(a')   (", "(b') = (", "(c')   ("};
-  static constexpr const char* kMiddle[] = {") (a)    (x')   (", ") (b)    (y') = (",
-                                            ") (c)    (z')   ("};
-  static constexpr const char* kRight[] = {")  (x)    ", ")  (y)    ", ")  (z)    "};
-  const size_t k = static_cast<size_t>(r - 1);
-  ReportLine line;
-  line.text(7, kLeft[k]);
-  for (int j = 1; j <= 3; ++j) line.number(14, "##.##", state.cellTransform(r, j));
-  line.text(7, kMiddle[k]);
-  for (int i = 1; i <= 3; ++i) line.number(14, "##.##", state.transformInverse(i, r));
-  line.text(7, kRight[k]);
-  if (r == 1) {
-    line.text(10, state.symmetryVerdict);
-  } else if (r == 2) {
-    line.text(10, state.systemName);
-  } else {
-    line.text(10, "FOM:").number(10, " #.##", state.figureOfMerit).text(10, " Deg.");
+bool finite(const TwoFoldAxis& axis) {
+  const float fields[] = {axis.deviation, axis.length, axis.indexProduct, axis.partners};
+  for (float value : fields) {
+    if (!std::isfinite(value)) return false;
   }
-  return line;
-}
-
-void appendUserMatrix(ReportLine& line, const ProgramState& state, int numberColour,
-                      int separatorColour) {
-  for (int i = 1; i <= 3; ++i) {
-    if (i > 1) line.text(separatorColour, " / ");
-    for (int j = 1; j <= 3; ++j) line.number(numberColour, "###.##", state.userMatrix(i, j));
+  for (const auto* values : {&axis.direct, &axis.reciprocal}) {
+    for (float value : *values) {
+      if (!std::isfinite(value)) return false;
+    }
   }
+  for (float value : axis.angles) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
 }
 
-void reportResult(ProgramState& state, Console& console) {
+}  // namespace
+
+bool showable(const ResultView& view) {
+  const ClassificationResult& result = view.result;
+  if (!finite(view.inputCell) || !finite(view.reducedCell) || !finite(result.cell) ||
+      !finite(result.transform) || !finite(result.inverse) || !finite(view.userMatrix)) {
+    return false;
+  }
+  for (float value : {view.inputVolume, view.reducedVolume, result.volume, result.figureOfMerit,
+                      view.criterion}) {
+    if (!std::isfinite(value)) return false;
+  }
+  for (const TwoFoldAxis& axis : result.axes) {
+    if (!finite(axis)) return false;
+  }
+  return true;
+}
+
+void showResultScreen(const ResultView& view, Console& console) {
+  const ClassificationResult& result = view.result;
   console.clear();
-  if (state.inputLatticeLetter == "X") {
+  if (view.inputCentring == Centring::X) {
     console.moveTo(1, 1);
-    ReportLine line;
-    line.text(14, "SPECIAL     X").text(7, " = (");
-    appendUserMatrix(line, state, 14, 7);
-    line.text(7, " )");
-    show(console, line);
+    show(console, userMatrixRow(view.userMatrix, UserMatrixLabel::screen));
     console.lineBreak();
   }
-  if (state.testNumber > 0) {
+  if (view.testNumber > 0) {
     console.moveTo(1, 1);
     console.setColour(11);
-    console.print("TEST: " + state.testLabel);
+    console.print("TEST: " + view.testLabel);
     console.lineBreak();
     console.setColour(15);
   }
   console.setColour(15);
   console.moveTo(2, 1);
-  show(console, cellHeading());
+  show(console, cellHeadingRow());
   console.lineBreak();
-  show(console,
-       cellLine("Input   Cell   ", state.inputLatticeLetter, state.inputCell, state.inputVolume));
+  show(console, cellRow("Input   Cell   ", centringLetter(view.inputCentring), view.inputCell,
+                        view.inputVolume));
   console.lineBreak();
-  show(console, cellLine("Reduced Cell   ", state.reducedLatticeLetter, state.reducedCell,
-                         state.reducedVolume));
+  show(console, cellRow("Reduced Cell   ", "P", view.reducedCell, view.reducedVolume));
   console.lineBreak();
-  show(console, conventionalCellLine(state, "Convent Cell  "));
+  show(console, conventionalCellRow("Convent Cell  ", result)
+                    .text(27, view.testPassed ? "  O.K." : "      "));
   console.lineBreak();
-  if (hasStoredMatrixLine(state)) {
+  if (view.loopMatrix) {
     // 75 characters: the heading that follows does not fit and starts on the next row.
-    show(console, storedMatrixLine(state));
+    const ResultView::LoopMatrix& m = *view.loopMatrix;
+    show(console, storedMatrixRow(m.loop, m.position, m.storedMatrix, m.determinantClass));
     console.setColour(15);
   } else {
     console.lineBreak();
   }
   console.setColour(15);
-  console.print(kTransformationHeading1);
-  console.print(kTransformationHeading2);
+  show(console, transformationHeadingRow());
   console.lineBreak();
   for (int r = 1; r <= 3; ++r) {
-    show(console, transformationRow(state, r));
+    show(console, transformationRow(result, r));
     console.lineBreak();
   }
   console.lineBreak();
   console.setColour(15);
-  state.resultReported = 1;
 
-  if (state.axisCount > 0) {
-    printAxesTable(state, console);
-    if (state.latticeText == "I" && state.systemLetter == "m") {
+  if (!result.axes.empty()) {
+    printAxesTable(result.axes, view.criterion, view.axesFound, console);
+    if (result.centring == Centring::I && result.system == CrystalSystem::monoclinic) {
       console.moveTo(19, 1);
       console.setColour(15);
       console.print("      Note: an mI lattice may be transformed to standard mC.");
@@ -160,7 +114,9 @@ void reportResult(ProgramState& state, Console& console) {
       console.print(" in this case.");
       console.lineBreak();
     }
-    if (state.latticeText == "R" && state.systemLetter == "h") {
+    const bool sixFoldOrThreeFold =
+        result.system == CrystalSystem::trigonal || result.system == CrystalSystem::hexagonal;
+    if (result.centring == Centring::R && sixFoldOrThreeFold) {
       console.moveTo(19, 1);
       console.setColour(15);
       console.print("  Note: Rhombohedral cell in obverse setting on hexagonal axes");
@@ -168,12 +124,14 @@ void reportResult(ProgramState& state, Console& console) {
     }
   } else {
     console.setColour(15);
-    console.print("       No 2-Fold Axes in Reduced Cell ");
+    show(console, noAxesRow());
     console.lineBreak();
   }
-  if (state.hardCopy == 1 && console.listing() != nullptr) {
-    writeListingBlock(state, *console.listing());
-  }
+}
+
+void reportResult(const ResultView& view, Console& console) {
+  showResultScreen(view, console);
+  if (console.listing() != nullptr) writeListingBlock(view, *console.listing());
 }
 
 }  // namespace durnix

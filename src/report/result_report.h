@@ -1,40 +1,61 @@
-// The result table of one classification pass on the screen.
+// The result table of one classification pass on the screen, and what it shows.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "analysis/analysis.h"
 #include "console/console.h"
-#include "report/report_line.h"
-#include "state/program_state.h"
 
 namespace durnix {
 
-// The system's name as the transformation block shows it, padded ("cubic        ").
-std::string_view paddedSystemName(CrystalSystem system);
-// "metrically" or "pseudo    ".
-std::string_view verdictText(Verdict verdict);
+// One result as the result screen and the listing show it, as values.
+struct ResultView {
+  // The cell as entered and the reduced cell of the stored matrix in hand.
+  Centring inputCentring = Centring::P;
+  TransformMatrix userMatrix;  // shown for centring X
+  CellParameters inputCell;
+  float inputVolume = 0;
+  CellParameters reducedCell;
+  float reducedVolume = 0;
 
-// Pieces shared by the screen and the listing.
-ReportLine cellHeading();
-ReportLine cellLine(const std::string& label, const std::string& letters,
-                    const CellParameters& cell, double volume);
-ReportLine conventionalCellLine(const ProgramState& state, const std::string& label);
-// "SUPER TRANSF: 1 (  1.0  0.0 ...)   DET = 1", for a cell loop of several matrices.
-ReportLine storedMatrixLine(const ProgramState& state);
-// Row r (1..3) of the transformation block: cellTransform by rows, transformInverse by
-// columns, and the verdict, the system name or the figure of merit.
-ReportLine transformationRow(const ProgramState& state, int r);
-// The three rows of userMatrix with "###.##", separated by " / ".
-void appendUserMatrix(ReportLine& line, const ProgramState& state, int numberColour,
-                      int separatorColour);
-bool hasStoredMatrixLine(const ProgramState& state);
+  // The stored matrix in hand, shown for a cell loop of several matrices.
+  struct LoopMatrix {
+    CellLoop loop;
+    int position;  // 1.. in the loop
+    int storedMatrix;
+    int determinantClass;
+  };
+  std::optional<LoopMatrix> loopMatrix;
 
-constexpr const char* kTransformationHeading1 = " === Transformation matrix: input (a,b,c)";
-constexpr const char* kTransformationHeading2 = " to conventional cell (a',b',c') ===";
+  // The built-in test set being run (testNumber > 0), and whether this result is the one it
+  // expects.
+  int testNumber = 0;
+  std::string testLabel;
+  bool testPassed = false;
+
+  // The axes table's heading: the criterion in force and the pairs the search found.
+  float criterion = 0;
+  int axesFound = 0;
+
+  // The listing's short vector list: the lattice rows in their order and their lengths.
+  LatticeRowList rows{};
+  std::array<float, 38> rowLength{};
+  // Its lines (vectorListLines), made once for the results of a stored matrix; empty: made
+  // for each block.
+  std::shared_ptr<const std::string> vectorList;
+
+  ClassificationResult result;
+};
 
 // Clears the screen and shows the result; appends it to the listing while one is open.
-void reportResult(ProgramState& state, Console& console);
+void reportResult(const ResultView& view, Console& console);
+// The screen part alone.
+void showResultScreen(const ResultView& view, Console& console);
+// Whether every value the screen shows is finite: a value that is not cannot be shown by its
+// picture and ends the program as an arithmetic overflow when the screen is painted.
+bool showable(const ResultView& view);
 
 }  // namespace durnix

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace durnix {
 
@@ -18,6 +19,10 @@ inline int16_t storedInt(double value) {
   if (rounded > INT16_MAX) return INT16_MAX;
   return static_cast<int16_t>(rounded);
 }
+
+// The stored degree-to-radian factor, atan(1) / 45 held in single precision (the same value
+// as pi / 180 rounded once to double and once to single precision).
+inline constexpr float kDegToRad = static_cast<float>(std::numbers::pi / 180.0);
 
 // -1 for x < 0, +1 otherwise (also for 0).
 inline double signOf(double x) { return x < 0 ? -1.0 : 1.0; }

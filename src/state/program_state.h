@@ -1,30 +1,31 @@
 // The console program's record: the cell and settings of the next run, the modes, the test
-// run, and the result on show, which the reports read. The analysis works on its own record.
+// run, and what one analysis carries over to the next. Results are not kept here: the run
+// loop hands each one as a value to the reports, which print it.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "state/numbers.h"
+#include "analysis/analysis.h"
 #include "state/types.h"
 
 namespace durnix {
 
 struct ProgramState {
-  // Cells.
-  CellParameters workCell, inputCell, reducedCell;
-  float inputVolume = 0, reducedVolume = 0;
+  // The cell of the next run, and the cell of the last run (offered as the default).
+  CellParameters workCell, inputCell;
 
-  // Centring.
-  int16_t latticeIndex = 0;  // 1 P, 2 I, 3 R, 4 F, 5 A, 6 B, 7 C, 8 X
+  // Centring: the symbol as typed or read, and the centring it names (1 P, 2 I, 3 R, 4 F,
+  // 5 A, 6 B, 7 C, 8 X).
+  int16_t latticeIndex = 0;
   std::string latticeText;
-  std::string inputLatticeLetter, reducedLatticeLetter;
+  // The centring of the last cell run; empty before the first run.
+  std::optional<Centring> lastCentring;
 
-  // Criteria (degrees).
+  // Criteria (degrees): the user's, and those in force for the run in hand.
   float axisCriterion = 0, experimentalError = 0;
   float activeCriterion = 0, activeError = 0;
-  float degToRad = 0;
 
   // Modes.
   int16_t debugMode = 0;
@@ -32,42 +33,31 @@ struct ProgramState {
   std::string listFileName;
   int16_t fileRunPending = 0;
 
-  // Cell loop over stored matrices loopBase+1 .. loopLast.
+  // The cell loop: the stored matrices of the loop up to the determinant limit
+  // (storedMatrixRange); loopIndex is the stored matrix in hand.
+  CellLoop loop = CellLoop::none;
   int16_t determinantLimit = 0;
-  std::string loopLabel;
-  int16_t loopBase = 0, loopIndex = 0, loopLast = 0, loopCellCount = 0;
-  int16_t determinantClass = 0;
+  int16_t loopIndex = 0;
 
   // Built-in tests.
   int16_t testCount = 0, testNumber = 0, testsRemaining = 0, testPassCount = 0;
   std::string testLabel;
   CellParameters expectedCell;
-  std::string expectedSystemLetter, expectedLatticeLetter;
+  std::string expectedSystemLetter;
   int16_t expectedLatticeIndex = 0;
 
-  // Matrices: the user matrix, and the transformation of the result shown and its inverse.
-  TransformMatrix userMatrix, cellTransform, transformInverse;
+  // The user matrix of centring X.
+  TransformMatrix userMatrix;
 
-  // Tables (copies of the core's; the row order and the axis slot 128 carry over from one
-  // analysis to the next).
-  CellMatrixTable cellMatrixTable{};
-  LatticeRowList latticeRows{};
-  LatticeLetters latticeLetters{};
+  // What one stored matrix's analysis leaves for the next: the order of the lattice rows and
+  // the conventional axes of the last classification pass shown.
+  CarryOver carry;
 
-  // Axes.
-  AxisList axisList{};
-  int16_t axisCount = 0, axesFound = 0;
-  std::array<float, 38> rowLength{};  // rows 1..37 of the reduced cell shown
-  Matrix3 axisUnitVectors;            // carried over to the next analysis with axisMatrix()
-
-  // Result.
-  std::string systemName, systemLetter, symmetryVerdict, testVerdict;
-  float conventionalVolume = 0, figureOfMerit = 0;
-  int16_t resultReported = 0;
-
-  // The conventional axes of the last classification pass shown live in slot 128.
-  TransformMatrix& axisMatrix() { return cellMatrixTable[128]; }
-  const TransformMatrix& axisMatrix() const { return cellMatrixTable[128]; }
+  // The number of stored matrices in the cell loop.
+  int16_t loopCellCount() const {
+    const StoredMatrixRange range = storedMatrixRange(loop, determinantLimit);
+    return static_cast<int16_t>(range.last - range.first + 1);
+  }
 };
 
 }  // namespace durnix

@@ -1,10 +1,11 @@
-// Shared value types: cells, 3x3 matrices, lattice rows, axis records.
+// Shared value types: cells, 3x3 matrices, lattice rows, axis records, results.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/numbers.h"
 
@@ -115,6 +116,49 @@ struct TwoFoldAxis {
 
 // Axis slots 1..100; slot 0 is not used.
 using AxisList = std::array<TwoFoldAxis, 101>;
+
+// The centring of a cell as entered. R is the rhombohedral lattice in the obverse setting on
+// hexagonal axes (on rhombohedral axes it is P); X means "transformed by the user matrix".
+enum class Centring : int16_t { P = 1, I = 2, R = 3, F = 4, A = 5, B = 6, C = 7, X = 8 };
+
+// Crystal systems as the classification names them; trigonal is the rhombohedral lattice.
+enum class CrystalSystem : int16_t {
+  triclinic,
+  monoclinic,
+  orthorhombic,
+  tetragonal,
+  trigonal,
+  hexagonal,
+  cubic,
+};
+
+// "metrically" symmetric when the figure of merit is within the experimental error.
+enum class Verdict : int16_t { metric, pseudo };
+
+// One step of the Krivy-Gruber reduction as debug mode shows it: the step number (1..8), the
+// six parameters in units of 0.01 A^2 and the accumulated transformation.
+struct ReductionStep {
+  int step;
+  std::array<float, 6> parameters;  // A, B, C, xi, eta, zeta
+  TransformMatrix transform;
+};
+
+// One result of the descent.
+struct ClassificationResult {
+  CrystalSystem system;
+  Centring centring;          // P, A, B, C, I, R or F
+  CellParameters cell;        // the conventional cell
+  float volume;               // its volume, -1 when impossible
+  TransformMatrix transform;  // rows: the conventional axes in terms of the input axes
+  // transform^-1; the screen shows it transposed, as the coordinate transformation
+  // (x', y', z') = inverse^T (x, y, z). Left as the reduction matrix when transform is singular.
+  TransformMatrix inverse;
+  float figureOfMerit;  // degrees: the largest deviation of the axes in use
+  Verdict verdict;
+  std::vector<TwoFoldAxis> axes;  // the axes in use (1..9), with their angles
+  TransformMatrix axisMatrix;     // the conventional axes in terms of the reduced axes
+  Matrix3 axisUnitVectors;        // their Cartesian unit vectors, as the pass left them
+};
 
 // One built-in test record, numbers as their decimal texts: the label, the input cell
 // (a, b, c, alpha, beta, gamma) and lattice index, the expected conventional cell, crystal

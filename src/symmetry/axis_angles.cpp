@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "state/numbers.h"
+
 namespace {
 
 // Pairs of at most this many axes are computed once each.
@@ -21,13 +23,11 @@ double cosineBetween(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
          static_cast<double>(u[2]) * v[2];
 }
 
-// The obtuse (or right) angle in degrees between the lines of axes i and j.
-double foldedAngle(const AnalysisState& state, int i, int j) {
-  const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
-  const TwoFoldAxis& other = state.axisList[static_cast<size_t>(j)];
+// The obtuse (or right) angle in degrees between the lines of two axes.
+double foldedAngle(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
   const double c = cosineBetween(axis, other);
   if (std::fabs(c) < 1e-5) return 90.0;
-  double theta = std::atan(std::sqrt(std::fabs(1.0 - c * c)) / c) / state.degToRad;
+  double theta = std::atan(std::sqrt(std::fabs(1.0 - c * c)) / c) / kDegToRad;
   if (theta < 0) theta += 180;
   if (theta < 90) theta = 180 - theta;  // the obtuse angle between the two lines
   return theta;
@@ -35,15 +35,15 @@ double foldedAngle(const AnalysisState& state, int i, int j) {
 
 }  // namespace
 
-void computeAxisAngles(AnalysisState& state) {
-  state.maxAxisAngle = 0;
-  state.minAxisAngle = 180;
-  const int n = state.axisCount;
-  if (n <= 0) return;
-  const double criterion = state.activeCriterion;
+AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
+  AngleRange range;
+  const int n = axes.count;
+  if (n <= 0) return range;
+  const double criterion = criterionDegrees;
   // The angle between axes i and j is the same from either side: each pair is taken once.
-  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1> folded{};
-  auto angleBetween = [&](int i, int j) { return foldedAngle(state, i, j); };
+  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1>
+      folded;  // only pairs i != j are read
+  auto angleBetween = [&](int i, int j) { return foldedAngle(axes[i], axes[j]); };
   const bool cached = n <= kMaxAngles;
   if (cached) {
     for (int i = 1; i <= n; ++i) {
@@ -55,49 +55,56 @@ void computeAxisAngles(AnalysisState& state) {
     }
   }
   for (int i = 1; i <= n; ++i) {
-    TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
+    TwoFoldAxis& axis = axes[i];
     axis.partners = 0;
     for (int j = 1; j <= n; ++j) {
       double theta = 0;
       if (j != i) {
         theta =
             cached ? folded[static_cast<size_t>(i)][static_cast<size_t>(j)] : angleBetween(i, j);
-        if (theta > state.maxAxisAngle) state.maxAxisAngle = stored(theta);
-        if (theta < state.minAxisAngle) state.minAxisAngle = stored(theta);
+        if (theta > range.largest) range.largest = stored(theta);
+        if (theta < range.smallest) range.smallest = stored(theta);
       }
       if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine axes
       if (criterion + theta > 90 && theta - criterion < 90)
         axis.partners = stored(axis.partners + 1.0);
     }
   }
+  return range;
 }
 
-void countPerpendicularPartners(AnalysisState& state) {
-  const int n = state.axisCount;
+double partnerBound(float criterion) {
+  return std::sin(static_cast<double>(criterion) * kDegToRad);
+}
+
+void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
+  const int n = axes.count;
   if (n <= 0) return;
-  const double criterion = state.activeCriterion;
+  const double criterion = criterionDegrees;
   // The folded angle grows with |cos|: it is within the criterion of 90 degrees for |cos|
   // below sin(criterion). Only cosines near that bound need the angle itself, as
   // computeAxisAngles forms it, so that the count is the same to the last bit.
-  const double bound = std::sin(criterion * state.degToRad);
   const double surelyIn = bound * (1 - 1e-6), surelyOut = bound * (1 + 1e-6);
   auto partners = [&](int i, int j) {
-    const double c = std::fabs(cosineBetween(state.axisList[static_cast<size_t>(i)],
-                                             state.axisList[static_cast<size_t>(j)]));
+    const double c = std::fabs(cosineBetween(axes[i], axes[j]));
     if (c >= 1e-5 && c < surelyIn) return true;
     if (c > surelyOut) return false;
-    const double theta = foldedAngle(state, i, j);
+    const double theta = foldedAngle(axes[i], axes[j]);
     return criterion + theta > 90 && theta - criterion < 90;
   };
+  // Each pair is judged once for both of its axes: its cosine and angle are the same from
+  // either side, bit for bit. An axis is its own partner when the criterion exceeds 90, as
+  // the angle 0 shows.
+  std::array<int, 101> count;
+  for (int i = 1; i <= n; ++i) count[static_cast<size_t>(i)] = criterion > 90 ? 1 : 0;
   for (int i = 1; i <= n; ++i) {
-    TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
-    axis.partners = 0;
-    for (int j = 1; j <= n; ++j) {
-      // An axis is its own partner when the criterion exceeds 90, as the angle 0 shows.
-      const bool partner = j == i ? criterion > 90 : partners(i, j);
-      if (partner) axis.partners = stored(axis.partners + 1.0);
+    for (int j = i + 1; j <= n; ++j) {
+      if (!partners(i, j)) continue;
+      ++count[static_cast<size_t>(i)];
+      ++count[static_cast<size_t>(j)];
     }
   }
+  for (int i = 1; i <= n; ++i) axes[i].partners = stored(count[static_cast<size_t>(i)]);
 }
 
 }  // namespace durnix

@@ -6,15 +6,12 @@
 
 #include "geometry/cell_geometry.h"
 #include "geometry/transform.h"
-#include "symmetry/classification.h"
-#include "tables/matrix_table.h"
+#include "symmetry/bravais_lattice.h"
 
 namespace durnix {
-namespace {
 
-// The letter of a conventional setting from the determinant of axisMatrix and parity tests.
-void setCentringLetter(AnalysisState& state) {
-  const int16_t k = storedInt(std::fabs(axisMatrixDeterminant(state)) + 0.1);
+Centring centringOf(const Matrix3& axisMatrix, Centring otherwise) {
+  const int16_t k = storedInt(std::fabs(axisMatrix.determinant()) + 0.1);
   if (k == 2) {
     struct Face {
       std::array<double, 3> vector;
@@ -22,23 +19,16 @@ void setCentringLetter(AnalysisState& state) {
     };
     for (const Face& face : {Face{{0, 1, 1}, Centring::A}, Face{{1, 0, 1}, Centring::B},
                              Face{{1, 1, 0}, Centring::C}}) {
-      if (centringResidue(state, face.vector, 2) == 0) {
-        state.latticeText = face.centring;
-        return;
-      }
+      if (centringResidue(axisMatrix, face.vector, 2) == 0) return face.centring;
     }
-    state.latticeText = Centring::I;
-  } else if (k == 3) {
-    state.latticeText = Centring::R;
-  } else if (k == 4) {
-    state.latticeText = Centring::F;
+    return Centring::I;
   }
+  if (k == 3) return Centring::R;
+  if (k == 4) return Centring::F;
+  return otherwise;
 }
 
-}  // namespace
-
-double centringResidue(const AnalysisState& state, const std::array<double, 3>& v, double m) {
-  const Matrix3& axes = state.axisMatrix();
+double centringResidue(const Matrix3& axes, const std::array<double, 3>& v, double m) {
   const int modulus = storedInt(m);
   double residue = 0;
   for (int c = 1; c <= 3; ++c) {
@@ -48,39 +38,37 @@ double centringResidue(const AnalysisState& state, const std::array<double, 3>& 
   return residue;
 }
 
-void completeResult(AnalysisState& state) {
-  Matrix3& axes = state.axisMatrix();
-  state.metric = state.inputMetric;
-  setCentringLetter(state);
+PassOutcome conventionalCell(CrystalSystem system, const AxisSet& axes, float figureOfMerit,
+                             const ReducedLattice& lattice, ConventionalAxes& conventional,
+                             ReductionGuard& guard) {
+  Matrix3& axisMatrix = conventional.matrix;
+  Centring centring = centringOf(axisMatrix, Centring::P);
   // A monoclinic A setting becomes C: exchange a' and c', negate b' (which keeps the sign of
   // the determinant and beta'), then judge the centring again.
-  if (state.axisCount < 3 && state.latticeText == Centring::A) {
+  if (axes.count < 3 && centring == Centring::A) {
     for (int c = 1; c <= 3; ++c) {
-      std::swap(axes(1, c), axes(3, c));
-      axes(2, c) = -axes(2, c);
+      std::swap(axisMatrix(1, c), axisMatrix(3, c));
+      axisMatrix(2, c) = -axisMatrix(2, c);
     }
-    setCentringLetter(state);
+    centring = centringOf(axisMatrix, centring);
   }
-  applyTableMatrix(state, kAxisMatrixSlot);
-  invertTransform(state);
-  state.symmetryVerdict =
-      state.activeError < state.figureOfMerit ? Verdict::pseudo : Verdict::metric;
-  transformMetric(state);
-  cellFromMetric(state);
-  state.workVolume = cellVolume(state, state.workCell);
-  state.resultReported = 1;
+  const TransformMatrix transform = applyTableMatrix(axisMatrix, lattice.reduction, guard);
+  // A singular transformation has no inverse: the reduction matrix stands in for it.
+  const TransformMatrix inverse = transform.inverse().value_or(lattice.reduction);
+  const Verdict verdict = lattice.error < figureOfMerit ? Verdict::pseudo : Verdict::metric;
+  const CellParameters cell = cellOf(transformMetric(lattice.inputMetric, transform));
+  PassOutcome outcome;
+  outcome.figureOfMerit = figureOfMerit;
+  outcome.conventionalCell = true;
   // Axes whose centring the system's symmetry does not keep describe no lattice: the result
   // is left out, and the descent goes on as after it.
-  state.resultLeftOut = !isBravaisLattice(state.system, state.latticeText);
-  if (state.record == nullptr || state.resultLeftOut) return;
-
-  ClassificationResult result{state.system,         state.latticeText,
-                              state.workCell,       state.workVolume,
-                              state.cellTransform,  state.transformInverse,
-                              state.figureOfMerit,  state.symmetryVerdict,
-                              state.axesInUse(),    axes,
-                              state.axisUnitVectors};
-  state.record->results.push_back(std::move(result));
+  outcome.leftOut = !isBravaisLattice(system, centring);
+  if (outcome.leftOut) return outcome;
+  // Braces: clang 14 (the WebAssembly build's compiler) makes no aggregate from parentheses.
+  outcome.result = ClassificationResult{
+      system,  centring,     cell,       cellVolume(cell),        transform, inverse, figureOfMerit,
+      verdict, axes.inUse(), axisMatrix, conventional.unitVectors};
+  return outcome;
 }
 
 }  // namespace durnix

@@ -11,7 +11,6 @@ namespace durnix {
 constexpr int kCentringBase = 8;        // centring matrix of latticeIndex k is 8 + k
 constexpr int kIdentityMatrix = 16;     // the default cell loop, first matrix of super mode
 constexpr int kSubIdentityMatrix = 72;  // first matrix of sub mode
-constexpr int kAxisMatrixSlot = 128;    // the conventional axes of a classification pass
 
 // Stored matrix n (1..127), converted once from its decimal text; the tables never change.
 const TransformMatrix& storedMatrix(int n);

@@ -16,10 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/analysis_state.h"
-#include "analysis/descent.h"
 #include "geometry/lattice_math.h"
 #include "geometry/transform.h"
+#include "symmetry/axis_search.h"
 #include "symmetry/axis_values.h"
 #include "tables/matrix_table.h"
 #include "tables/test_data.h"
@@ -37,13 +36,13 @@ CellParameters cellOf(double a, double b, double c, double alpha, double beta, d
 }
 
 // The metric of a cell in double, from its parameters.
-Mat3 metricOf(const CellParameters& cell) {
+Mat3 exactMetricOf(const CellParameters& cell) {
   return testing::metricOfBasis(
       testing::basisFromCell(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma));
 }
 
 double volumeOf(const CellParameters& cell) {
-  return std::sqrt(testing::determinant(metricOf(cell)));
+  return std::sqrt(testing::determinant(exactMetricOf(cell)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -164,14 +163,17 @@ TEST(SystemLetter, LettersAndNamesOfTheSystems) {
 // ---------------------------------------------------------------------------------------
 // Whole analyses
 
+// The stored degree-to-radian factor is atan(1) / 45 held in single precision.
+TEST(DegreeToRadian, IsTheStoredArcTangentOfOneOverFortyFive) {
+  EXPECT_EQ(kDegToRad, stored(std::atan(1.0) / 45.0));
+}
+
 TEST(CriterionTan2, IsTheSquaredTangentOfTheAxisCriterion) {
   for (const double criterion : {0.0, 0.5, 1.0, 2.0, 5.0, 26.5650512, 45.0}) {
     SCOPED_TRACE(criterion);
-    AnalysisState state{};
-    state.activeCriterion = stored(criterion);
-    computeCriterionTan2(state);
+    const float tan2 = criterionTan2(stored(criterion));
     const double t = std::tan(criterion * kRad);
-    EXPECT_NEAR(state.criterionTan2, t * t, 4e-7 * (t * t) + 1e-12);
+    EXPECT_NEAR(tan2, t * t, 4e-7 * (t * t) + 1e-12);
   }
 }
 
@@ -248,8 +250,8 @@ TEST(Analyse, KnownCellsGiveTheirConventionalCells) {
 
     // The transformation takes the input axes to the conventional ones: T G T^T is the
     // metric of the conventional cell.
-    const Mat3 seen = testing::congruence(testing::toMat3(r.transform), metricOf(c.cell));
-    const Mat3 expected = metricOf(c.conventional);
+    const Mat3 seen = testing::congruence(testing::toMat3(r.transform), exactMetricOf(c.cell));
+    const Mat3 expected = exactMetricOf(c.conventional);
     for (size_t i = 0; i < 3; ++i) {
       for (size_t j = 0; j < 3; ++j) {
         EXPECT_NEAR(seen[i][j], expected[i][j], 0.02 * (1 + std::fabs(expected[i][j]))) << i << j;

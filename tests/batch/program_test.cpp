@@ -13,6 +13,7 @@
 
 #include "formats/reader_support.h"
 #include "program_run.h"
+#include "support/json_lines.h"
 #include "support/scratch_directory.h"
 
 namespace durnix::batch {
@@ -22,13 +23,7 @@ using formats::test::fixture;
 using nlohmann::json;
 using test::runBatchProgram;
 
-std::vector<json> jsonLines(const std::string& text) {
-  std::vector<json> objects;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) objects.push_back(json::parse(line));
-  return objects;
-}
+using test_support::jsonLines;
 
 size_t resultCount(const std::vector<json>& objects) {
   size_t count = 0;
@@ -129,7 +124,7 @@ TEST(BatchProgram, BrokenFilesGiveErrorRecordsAndTheBatchGoesOn) {
        "no space-group symbol (_space_group_name_H-M_alt or _symmetry_space_group_name_H-M)"},
       {"complete", fixture("broken_truncated.cif") + ":1", nullptr},
       {"cut_short", fixture("broken_truncated.cif") + ":10",
-       "CIF syntax error at the end of the file: unterminated text field"},
+       "CIF syntax error at line 15: unterminated text field"},
   };
   ASSERT_EQ(objects.size(), std::size(cases));
   for (size_t i = 0; i < objects.size(); ++i) {

@@ -239,14 +239,14 @@ TEST(BatchRunLimits, NamesAndIdsReachTheTerminalWithoutControls) {
   EXPECT_NE(text.out.find("=== caf\xc3\xa9 \xce\xb1 (<stdin>:4)\n"), std::string::npos);
 }
 
-// A zero or vanishing edge gives the core's reason in every format, and the smallest
-// criterion allowed analyses an ordinary cell.
+// A vanishing edge gives the core's reason in every format (a zero edge is refused by the
+// reader), and the smallest criterion allowed analyses an ordinary cell.
 TEST(BatchRunLimits, DegenerateCellsAndTheSmallestCriterion) {
   const std::string cells =
       "id,a,b,c,alpha,beta,gamma,centring\n"
-      "zero,0,5,6,90,90,90,P\n"
-      "minus_zero,-0,5,6,90,90,90,P\n"
-      "tiny,1e-30,5,6,90,90,90,P\n";
+      "tiny,1e-30,5,6,90,90,90,P\n"
+      "smallest,1e-38,5,6,90,90,90,P\n"
+      "small,0.001,5,6,90,90,90,P\n";
   const char* reason = "degenerate cell: zero or non-finite reduced cell";
   for (const char* format : {"jsonl", "csv", "text"}) {
     SCOPED_TRACE(format);

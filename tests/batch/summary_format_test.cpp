@@ -54,7 +54,7 @@ TEST(SummaryFormat, OneLineACellAndTheTallyOfBravaisTypes) {
       "\"C2/c, Acta B39 281\",11.432(2),6.603(1),10.259(2),90,111.88(1),90,C\n"
       "cube,5,5,5,90,90,90,F\n"
       "near,5,5.02,7,90,90,90,P\n"
-      "zero,0,5,6,90,90,90,P\n"
+      "tiny,1e-30,5,6,90,90,90,P\n"
       "\"tab\tbed\",5,5,5,90,90,90,F\n";
   const test::ProgramRun run = runBatchProgram({"--format", "summary", "-"}, cells);
   const test::ProgramRun jsonl = runBatchProgram({"--format", "jsonl", "-"}, cells);
@@ -64,7 +64,7 @@ TEST(SummaryFormat, OneLineACellAndTheTallyOfBravaisTypes) {
   ASSERT_EQ(objects.size(), 5u);
   ASSERT_EQ(lines.size(), 1 + objects.size() + 1);
   EXPECT_EQ(lines[0] + "\n", kHeader);
-  const char* ids[] = {"C2/c, Acta B39 281", "cube", "near", "zero",
+  const char* ids[] = {"C2/c, Acta B39 281", "cube", "near", "tiny",
                        "tab\xef\xbf\xbd"
                        "bed"};
   std::map<std::string, int> tally;

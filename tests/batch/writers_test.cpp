@@ -12,17 +12,16 @@
 
 #include "formats/csv_record.h"
 #include "formats/json_record.h"
+#include "support/json_lines.h"
+#include "support/values.h"
 
 namespace durnix::batch {
 namespace {
 
 using nlohmann::json;
 
-TransformMatrix matrixOf(std::array<float, 9> elements) {
-  TransformMatrix m;
-  m.element = elements;
-  return m;
-}
+using test_support::jsonLines;
+using test_support::matrixOf;
 
 CellRecord cubicRecord() {
   CellRecord record;
@@ -118,14 +117,6 @@ OutputSettings settingsFor(OutputFormat format, Levels levels = Levels::all) {
   return settings;
 }
 
-std::vector<json> jsonLines(const std::string& text) {
-  std::vector<json> objects;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) objects.push_back(json::parse(line));
-  return objects;
-}
-
 // Every object holds the names of the schema with their types.
 void expectSchema(const json& object) {
   ASSERT_TRUE(object.is_object());
@@ -184,8 +175,13 @@ TEST(JsonWriter, AnAnalysedCellWithItsDescent) {
   EXPECT_EQ(o.at("input").at("centring"), "P");
   EXPECT_EQ(o.at("reduced").at("volume"), 1000);
   EXPECT_EQ(o.at("reduced").at("matrix"), json::parse("[[1,0,0],[0,1,0],[0,0,1]]"));
-  EXPECT_EQ(o.at("axes"), json::parse(R"([{"direct":[1,0,0],"reciprocal":[1,0,0],)"
-                                      R"("deviation":0.01,"length":10}])"));
+  // The screening's members (delta, sigma, z) come beside the axis's own.
+  json axes = o.at("axes");
+  for (json& axis : axes) {
+    for (const char* name : {"delta", "sigma", "z"}) EXPECT_EQ(axis.erase(name), 1u) << name;
+  }
+  EXPECT_EQ(axes, json::parse(R"([{"direct":[1,0,0],"reciprocal":[1,0,0],)"
+                              R"("deviation":0.01,"length":10}])"));
   const json& results = o.at("results");
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].at("system"), "tetragonal");

@@ -155,6 +155,76 @@ TEST(ConsoleInput, EndOfInputEndsTheProgramNormally) {
   }
 }
 
+// A screen kept by paintLater: painted, with what was printed over it, when it is looked at;
+// dropped unpainted when the screen is cleared first, the colour left as it would have been.
+TEST(ConsolePaintLater, PaintedWhenLookedAtAndDroppedWhenClearedFirst) {
+  int paintings = 0;
+  auto paint = [&paintings](Console& console) {
+    ++paintings;
+    console.clear();
+    console.setColour(14);
+    console.print("RESULT");
+    console.setColour(15);
+  };
+  struct Case {
+    const char* name;
+    bool clearFirst;
+    int paintings;
+    const char* row1;
+    const char* row24;
+  } cases[] = {
+      {"looked at by a wait", false, 1, "RESULT", "     >>>"},
+      {"cleared before it is looked at", true, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paintings = 0;
+    MemoryTerminal terminal;
+    Console console(terminal);
+    console.setColour(4);
+    console.print("OLD SCREEN");
+    console.paintLater(paint, 15);
+    console.moveTo(24, 6);
+    console.setColour(9);
+    console.print(">>>");
+    if (c.clearFirst) console.clear();
+    terminal.queueKey("x");
+    console.pollKey();
+    EXPECT_EQ(paintings, c.paintings);
+    ASSERT_EQ(terminal.waits().size(), 1u);
+    const Screen& shown = terminal.waits()[0];
+    EXPECT_EQ(shown.trimmedRow(1), c.row1);
+    EXPECT_EQ(shown.trimmedRow(24), c.row24);
+    // The colour the painting and the print over it left, also for a clear after a drop; the
+    // painting clears in the colour of its time.
+    EXPECT_EQ(shown.colour(), 9);
+    EXPECT_EQ(shown.cell(25, 1).colour, c.clearFirst ? 9 : 4);
+    if (!c.clearFirst) {
+      EXPECT_EQ(shown.cell(1, 1).colour, 14);
+      EXPECT_EQ(shown.cell(24, 6).colour, 9);
+    }
+  }
+}
+
+// A terminal that shows the screen while the program works gets every screen at once.
+TEST(ConsolePaintLater, PaintedAtOnceForATerminalThatShowsWork) {
+  struct ShowingTerminal : MemoryTerminal {
+    bool showsWork() const override { return true; }
+  } terminal;
+  Console console(terminal);
+  int paintings = 0;
+  console.paintLater(
+      [&paintings](Console& c) {
+        ++paintings;
+        c.clear();
+        c.print("RESULT");
+      },
+      7);
+  EXPECT_EQ(paintings, 1);
+  console.clear();
+  EXPECT_EQ(paintings, 1);
+}
+
 TEST(ConsolePollKey, TakesOneKeyWithoutEcho) {
   MemoryTerminal terminal;
   terminal.queueKeys("nY");

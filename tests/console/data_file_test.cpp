@@ -2,12 +2,18 @@
 // fatal errors of a file that holds no complete cell, checked by number and message.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "console/list_input.h"
 #include "console/memory_terminal.h"
 #include "driver/program.h"
+#include "formats/line_source.h"
+#include "formats/readers.h"
+#include "formats/record.h"
+#include "state/numbers.h"
 #include "support/scratch_directory.h"
 
 namespace durnix {
@@ -106,6 +112,77 @@ TEST(DataFileStartUp, ACellWithinTheFirstMegabyteRuns) {
     EXPECT_NE(run.firstScreen.find("Convent Cell  cF   7.071   7.071   7.071  90.00  90.00  90.00"),
               std::string::npos)
         << run.firstScreen;
+  }
+}
+
+std::array<float, 6> parametersOf(const CellParameters& c) {
+  return {c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+}
+
+// The console program and the batch program cut a data file alike: a file whose fields are
+// all numbers gives both the same cell and centring. A numeric field that is a number only in
+// its leading part is the console's leading number and the batch program's error record.
+TEST(DataFileFormat, TheTwoProgramsReadTheSameCellFromTheSameFile) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    CellParameters cell;
+    Centring centring;
+    const char* batchError;  // empty when the batch program reads the cell too
+  } cases[] = {
+      {"commas and a quoted symbol",
+       "10.1,11.2,12.3,90.0,91.2,99.0,\"C\"\n",
+       {10.1f, 11.2f, 12.3f, 90, 91.2f, 99},
+       Centring::C,
+       ""},
+      {"blanks, line ends and a bare symbol",
+       "  5 5\t6\r\n90 , 90,120\n  r  \n",
+       {5, 5, 6, 90, 90, 120},
+       Centring::R,
+       ""},
+      {"one field a line, CR LF",
+       "1\r\n2\r\n3\r\n90\r\n90\r\n90\r\n\"i\"\r\n",
+       {1, 2, 3, 90, 90, 90},
+       Centring::I,
+       ""},
+      {"an unclosed quote ends at the line end",
+       "4,4,4,90,90,120,\"P\n5",
+       {4, 4, 4, 90, 90, 120},
+       Centring::P,
+       ""},
+      {"a number and letters",
+       "8.6x,8.6,8.6,90,90,90,\"F\"\n",
+       {8.6f, 8.6f, 8.6f, 90, 90, 90},
+       Centring::F,
+       "a: \"8.6x\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFileReader console(c.contents);
+    CellParameters read;
+    for (float* field : {&read.a, &read.b, &read.c, &read.alpha, &read.beta, &read.gamma}) {
+      const std::optional<double> value = console.nextNumber();
+      ASSERT_TRUE(value.has_value());
+      *field = stored(*value);
+    }
+    const std::optional<std::string> symbol = console.nextText();
+    ASSERT_TRUE(symbol.has_value());
+    EXPECT_EQ(centringOfLetter(*symbol), c.centring);
+    EXPECT_EQ(parametersOf(read), parametersOf(c.cell));
+
+    formats::LineSource source(c.contents);
+    const std::unique_ptr<formats::RecordReader> batch =
+        formats::makeDataFileReader(source, "cell.dat");
+    formats::CellRecord record;
+    ASSERT_TRUE(batch->next(record));
+    if (*c.batchError != '\0') {
+      EXPECT_NE(record.kind, formats::RecordKind::cell);
+      EXPECT_EQ(record.message, c.batchError);
+    } else {
+      ASSERT_EQ(record.kind, formats::RecordKind::cell) << record.message;
+      EXPECT_EQ(parametersOf(record.input.cell), parametersOf(c.cell));
+      EXPECT_EQ(record.input.centring, c.centring);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/pty_program.h"
+#include "support/child_process.h"
 #include "support/scratch_directory.h"
 
 namespace durnix {
@@ -27,27 +28,16 @@ struct RunResult {
   std::string listing;  // DURNIX.LIS, empty when none was written
 };
 
-// A scripted run: `input` on standard input, standard output to a file.
+// A scripted run: `input` on standard input, standard output collected.
 RunResult runScripted(const std::string& input) {
   ScratchDirectory directory;
-  directory.write("input.txt", input);
+  test_support::ChildOptions options;
+  options.directory = directory.path();
+  options.input = input;
+  const test_support::ChildRun run = test_support::runChild(DURNIX_BINARY, {}, options);
   RunResult result;
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.path().c_str()) != 0) _exit(126);
-    const int in = open("input.txt", O_RDONLY);
-    const int out = open("screens.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    execl(DURNIX_BINARY, DURNIX_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-  }
-  result.output = directory.read("screens.txt");
+  result.status = run.status;
+  result.output = run.out;
   result.listing = directory.read("DURNIX.LIS");
   return result;
 }
@@ -252,6 +242,31 @@ TEST(InteractiveTerminal, TheLastScreenStaysAfterAnEndBySignal) {
     ASSERT_NE(restored, std::string::npos) << "the program leaves the alternate screen";
     EXPECT_NE(output.find(block, restored), std::string::npos) << output.substr(restored);
   }
+}
+
+// A long answer stays within its row on the terminal too: a of 200 A written with 67
+// characters is asked again, and the next prompt stands on a row of its own. The screen as it
+// stood at the b prompt is read back from what a signal leaves on the terminal.
+TEST(InteractiveTerminal, ALongAnswerStaysWithinItsRow) {
+  std::string answer = "200.";
+  for (int k = 0; answer.size() < 67; ++k) answer += static_cast<char>('0' + (k + 1) % 10);
+  ScratchDirectory directory;
+  PtyProgram program(optionsIn(directory));
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.waitFor(kMenuShown)) << program.output();
+  const size_t before = program.output().size();
+  program.send("D" + answer + kEnter + "10" + kEnter);
+  ASSERT_TRUE(program.waitFor("b  = [", before)) << program.output();
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(), 128 + SIGTERM);
+  const std::string& output = program.output();
+  const size_t restored = output.rfind("\x1b[?1049l");
+  ASSERT_NE(restored, std::string::npos);
+  const std::string indent(26, ' ');
+  EXPECT_NE(output.find("\r\n" + indent + "a  = [ 10.000]? 10\r\n" + indent + "b  = [ 10.000]?\r\n",
+                        restored),
+            std::string::npos)
+      << output.substr(restored);
 }
 
 // A fatal error ends the program with its message after the last screen's text.

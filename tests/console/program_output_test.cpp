@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_directory.h"
 
 namespace durnix {
@@ -19,49 +20,20 @@ using test_support::ScratchDirectory;
 // Where the program's standard output goes.
 enum class Output { file, full, closed };
 
-struct OutputRun {
-  int status = -1;  // the exit status, or -1 when the program did not exit normally
-  std::string out, err;
-};
+using OutputRun = test_support::ChildRun;
 
 // Runs the program in a scratch directory with `input` on standard input; a non-empty
 // `dataFile` is written as cell.dat there.
 OutputRun runBuiltProgram(const std::vector<std::string>& arguments, const std::string& input,
                           Output output, const std::string& dataFile = "") {
   ScratchDirectory directory;
-  directory.write("input.txt", input);
   if (!dataFile.empty()) directory.write("cell.dat", dataFile);
-  std::vector<std::string> words = {DURNIX_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string outPath = output == Output::full ? "/dev/full" : "stdout.txt";
-
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.path().c_str()) != 0) _exit(126);
-    const int in = open("input.txt", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    close(in);
-    close(out);
-    close(err);
-    if (output == Output::closed) close(STDOUT_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  OutputRun run;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return run;
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  if (output == Output::file) run.out = directory.read("stdout.txt");
-  run.err = directory.read("stderr.txt");
-  return run;
+  test_support::ChildOptions options;
+  options.directory = directory.path();
+  options.input = input;
+  if (output == Output::full) options.outputPath = "/dev/full";
+  options.closeOutput = output == Output::closed;
+  return test_support::runChild(DURNIX_BINARY, arguments, options);
 }
 
 constexpr const char* kFull = "No space left on device";

@@ -17,21 +17,20 @@
 #include "console/memory_terminal.h"
 #include "console/program_exit.h"
 #include "driver/program.h"
-#include "driver/program_tables.h"
 #include "driver/run_loop.h"
 #include "driver/startup.h"
+#include "frontend/program_tables.h"
+#include "pictures/number_format.h"
 #include "state/program_state.h"
 #include "support/scratch_directory.h"
+#include "support/values.h"
 #include "tables/matrix_table.h"
 #include "tables/test_data.h"
 
 namespace durnix {
 namespace {
 
-CellParameters cellOf(double a, double b, double c, double alpha, double beta, double gamma) {
-  return CellParameters{stored(a),     stored(b),    stored(c),
-                        stored(alpha), stored(beta), stored(gamma)};
-}
+using test_support::cellOf;
 
 const std::string kImpossible = "IMPOSSIBLE CELL ! (VOLUME IMAGINARY)";
 const std::string kGuardLine1 = "Infinite loop in Krivy & Gruber algorithm! (should not happen)";
@@ -47,6 +46,15 @@ int rowWith(const Screen& screen, const std::string& text) {
 
 // The lattice symbol of the conventional cell in a result table ("cP", "mC", ...).
 std::string resultSymbol(const Screen& screen) { return screen.rowText(5).substr(14, 2); }
+
+// The number of axes a result screen shows: the axis numbers of the table's column heading
+// on row 14, none when row 12 says there are none.
+int shownAxisCount(const Screen& screen) {
+  const std::string heading = screen.trimmedRow(14);
+  const std::string columns = "Nr    D    N   Direct Reciprocal Dot Delta ";
+  if (heading.rfind(columns, 0) != 0) return 0;
+  return static_cast<int>((heading.size() - columns.size()) / 4);
+}
 
 bool rowHas(const Screen& screen, int row, const std::string& text) {
   return screen.rowText(row).find(text) != std::string::npos;
@@ -99,9 +107,8 @@ struct ProgramSession {
     state->workCell = cell;
     state->latticeIndex = static_cast<int16_t>(centring);
     state->latticeText = std::string(centringLetter(centring));
-    const CarryOver carry{state->latticeRows, state->axisMatrix(), state->axisUnitVectors};
     return analyseStoredMatrix({cell, centring, state->userMatrix}, runSettings(*state),
-                               state->loopIndex, carry);
+                               state->loopIndex, state->carry);
   }
 
   void show(const CellAnalysis& analysis) { showCellAnalysis(*state, console, analysis); }
@@ -133,31 +140,23 @@ TEST(ProgramTables, LoadingShowsBlinkingRedLoadingDataOnRow24) {
   }
 }
 
-TEST(ProgramTables, CopiesTheCoreTablesAndLeavesTheWorkSlotEmpty) {
+TEST(ProgramTables, TheCarryOverStartsFromTheTableRowsAndEmptyAxes) {
   MemoryTerminal terminal;
   Console console(terminal);
   auto state = std::make_unique<ProgramState>();
+  state->carry.rows[1] = LatticeRow{9, 9, 9};
+  state->carry.axisMatrix = TransformMatrix::identity();
   loadTables(*state, console);
-  for (int n = 1; n <= 127; ++n) {
-    EXPECT_EQ(state->cellMatrixTable[static_cast<size_t>(n)], storedMatrix(n)) << "matrix " << n;
-  }
-  EXPECT_EQ(state->cellMatrixTable[0], Matrix3{}) << "slot 0 is not used";
-  EXPECT_EQ(state->cellMatrixTable[128], Matrix3{}) << "the work slot is not loaded";
-  EXPECT_EQ(state->latticeRows, tableLatticeRows());
+  EXPECT_EQ(state->carry.rows, tableLatticeRows());
+  EXPECT_EQ(state->carry.axisMatrix, Matrix3{}) << "no conventional axes before the first pass";
 }
 
-TEST(ProgramTables, LettersAreUpperThenLowerCase) {
-  MemoryTerminal terminal;
-  Console console(terminal);
+TEST(ProgramTables, LatticeLetterOfTheCentring) {
   auto state = std::make_unique<ProgramState>();
-  loadTables(*state, console);
   const std::string upper = "PIRFABCX";
-  for (size_t k = 1; k <= 8; ++k) {
-    EXPECT_EQ(state->latticeLetters[k], std::string(1, upper[k - 1]));
-    EXPECT_EQ(state->latticeLetters[k + 8],
-              std::string(1, static_cast<char>(std::tolower(upper[k - 1]))));
-    // The core's letters are the same.
-    EXPECT_EQ(state->latticeLetters[k], centringLetter(static_cast<Centring>(k)));
+  for (int16_t k = 1; k <= 8; ++k) {
+    state->latticeIndex = k;
+    EXPECT_EQ(latticeLetter(*state), std::string(1, upper[static_cast<size_t>(k - 1)]));
   }
 }
 
@@ -219,7 +218,6 @@ TEST_F(TestSets, ReadsOneSetIntoTheWorkCellAndTheExpectations) {
       sameCell(state_->expectedCell, CellParameters{6.601f, 6.603f, 28.560f, 90, 89.93f, 120.01f}));
   EXPECT_EQ(state_->expectedSystemLetter, "h");
   EXPECT_EQ(state_->expectedLatticeIndex, 3);
-  EXPECT_EQ(state_->expectedLatticeLetter, "R");
   // The set goes to the work cell only; the input cell and the symbol text stay.
   EXPECT_TRUE(sameCell(state_->inputCell, CellParameters{1, 2, 3, 90, 90, 90}));
   EXPECT_EQ(state_->latticeText, "F");
@@ -238,15 +236,13 @@ TEST_F(TestSets, LabelsStartWithTheirNumberAndArePaddedTo64) {
   }
 }
 
-TEST_F(TestSets, ExpectedLetterFollowsTheExpectedIndex) {
-  const std::string letters = "PIRFABCX";
+TEST_F(TestSets, ExpectedCentringFollowsTheExpectedIndex) {
   for (int n = 1; n <= kTestCount; ++n) {
     load(n);
     SCOPED_TRACE("test " + std::to_string(n));
     ASSERT_GE(state_->expectedLatticeIndex, 1);
     ASSERT_LE(state_->expectedLatticeIndex, 8);
-    EXPECT_EQ(state_->expectedLatticeLetter,
-              std::string(1, letters[static_cast<size_t>(state_->expectedLatticeIndex - 1)]));
+    EXPECT_EQ(state_->expectedLatticeIndex, testRecord(n).expectedLatticeIndex);
     EXPECT_EQ(state_->latticeIndex, testRecord(n).latticeIndex);
     EXPECT_EQ(state_->expectedSystemLetter, testRecord(n).systemLetter);
   }
@@ -309,12 +305,12 @@ TEST_F(CoreScreens, OnlyAnOpenListingSortsTheLatticeRows) {
     const CellAnalysis analysis = session.analyseCell(cellOf(5, 6, 7, 90, 90, 90), Centring::P);
     session.show(analysis);
     if (hardCopy == 1) {
-      EXPECT_NE(session.state->latticeRows, tableLatticeRows());
-      EXPECT_EQ(session.state->latticeRows[3], (LatticeRow{0, 0, 1}));
+      EXPECT_NE(session.state->carry.rows, tableLatticeRows());
+      EXPECT_EQ(session.state->carry.rows[3], (LatticeRow{0, 0, 1}));
     } else {
-      EXPECT_EQ(session.state->latticeRows, tableLatticeRows());
+      EXPECT_EQ(session.state->carry.rows, tableLatticeRows());
     }
-    EXPECT_EQ(session.state->latticeRows, analysis.carry.rows);
+    EXPECT_EQ(session.state->carry.rows, analysis.carry.rows);
   }
 }
 
@@ -582,8 +578,8 @@ TEST_F(DebugPasses, TwelveAxesAreCutToTheNineBestBeforeTheFirstPass) {
   ASSERT_TRUE(isDebugPause(pause));
   EXPECT_TRUE(rowHas(pause, 1, "Nr=12)"));
   EXPECT_EQ(debugAxes(pause).size(), 9u);
-  EXPECT_EQ(state->axisCount, 9);
   const Screen& result = console.screen();
+  EXPECT_EQ(shownAxisCount(result), 9);
   EXPECT_EQ(resultSymbol(result), "cP");
   EXPECT_TRUE(rowHas(result, 8, "metrically"));
   EXPECT_TRUE(rowHas(result, 9, "cubic"));
@@ -631,8 +627,8 @@ TEST_F(DebugPasses, EachPassPausesAndEachPseudoSymmetricResultAsks) {
   EXPECT_EQ(resultSymbol(last), "aP");
   EXPECT_TRUE(rowHas(last, 8, "metrically"));
   EXPECT_EQ(last.trimmedRow(24), "");
-  EXPECT_EQ(state->axisCount, 0);
-  EXPECT_EQ(state->figureOfMerit, 0.0f);
+  EXPECT_EQ(shownAxisCount(last), 0);
+  EXPECT_TRUE(rowHas(last, 10, "FOM: 0.00 Deg."));
 }
 
 // A metrical first result is the only one: one pause, and nothing more is read.
@@ -641,7 +637,7 @@ TEST_F(DebugPasses, MetricalFirstResultEndsThePasses) {
   EXPECT_EQ(waits.size(), 1u);
   EXPECT_EQ(terminal.pendingInput(), 1u);
   EXPECT_EQ(resultSymbol(console.screen()), "cP");
-  EXPECT_EQ(state->axisCount, 9);
+  EXPECT_EQ(shownAxisCount(console.screen()), 9);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -661,9 +657,8 @@ class TetragonalDescent : public CoreScreens {
     EXPECT_TRUE(rowHas(screen, 8, "metrically"));
     EXPECT_TRUE(rowHas(screen, 9, "tetragonal"));
     EXPECT_EQ(screen.trimmedRow(24), "");
-    EXPECT_EQ(state->axisCount, 5);
-    EXPECT_NEAR(state->workCell.c, 10.05, 1e-4);
-    EXPECT_LE(state->figureOfMerit, state->activeError);
+    EXPECT_EQ(shownAxisCount(screen), 5);
+    EXPECT_EQ(screen.rowText(5).substr(32, 8), "  10.050");
   }
 
   CellAnalysis analysis;
@@ -689,9 +684,9 @@ TEST_F(TetragonalDescent, AnswerNStopsAtTheFirstResult) {
   ASSERT_EQ(terminal.waits().size(), 1u);
   EXPECT_EQ(resultSymbol(console.screen()), "cP");
   EXPECT_TRUE(rowHas(console.screen(), 8, "pseudo"));
-  EXPECT_EQ(state->axisCount, 9);
-  EXPECT_EQ(state->axisMatrix(), analysis.results[0].axisMatrix);
-  EXPECT_EQ(state->axisUnitVectors, analysis.results[0].axisUnitVectors);
+  EXPECT_EQ(shownAxisCount(console.screen()), 9);
+  EXPECT_EQ(state->carry.axisMatrix, analysis.results[0].axisMatrix);
+  EXPECT_EQ(state->carry.axisUnitVectors, analysis.results[0].axisUnitVectors);
 }
 
 // During a full test run nothing is asked; the descent runs by itself.
@@ -700,7 +695,7 @@ TEST_F(TetragonalDescent, TestRunDescendsWithoutAsking) {
   show(analysis);
   EXPECT_TRUE(terminal.waits().empty());
   expectTetragonalResult(console.screen());
-  EXPECT_EQ(state->axisMatrix(), analysis.carry.axisMatrix);
+  EXPECT_EQ(state->carry.axisMatrix, analysis.carry.axisMatrix);
 }
 
 // A test run whose expectation is the cubic cell: the pseudo-symmetric cubic result is
@@ -708,12 +703,12 @@ TEST_F(TetragonalDescent, TestRunDescendsWithoutAsking) {
 TEST_F(TetragonalDescent, ResultJudgedOkEndsThePasses) {
   state->testsRemaining = 1;
   state->expectedCell = cellOf(10, 10, 10.05, 90, 90, 90);
-  state->expectedLatticeLetter = "P";
+  state->expectedLatticeIndex = 1;
   state->expectedSystemLetter = "c";
   show(analysis);
   EXPECT_TRUE(terminal.waits().empty());
   EXPECT_EQ(state->testPassCount, 1);
-  EXPECT_EQ(state->axisCount, 9);
+  EXPECT_EQ(shownAxisCount(console.screen()), 9);
   EXPECT_EQ(resultSymbol(console.screen()), "cP");
   EXPECT_TRUE(rowHas(console.screen(), 5, "O.K."));
 }
@@ -773,20 +768,21 @@ TEST_F(OrthorhombicResults, TestCheckJudgesOkAndEndsThePasses) {
     s.expectedCell = cellOf(conventional.a + c.offset[0], conventional.b + c.offset[1],
                             conventional.c + c.offset[2], conventional.alpha + c.offset[3],
                             conventional.beta + c.offset[4], conventional.gamma + c.offset[5]);
-    s.expectedLatticeLetter = c.lattice;
+    s.expectedLatticeIndex = static_cast<int16_t>(
+        centringOfLetter(c.lattice) ? static_cast<int>(*centringOfLetter(c.lattice)) : 0);
     s.expectedSystemLetter = c.system;
     s.testPassCount = c.passesBefore;
     session.show(analysis);
     const int passes = c.passesBefore + (c.ok ? 1 : 0);
-    EXPECT_EQ(s.testVerdict, c.ok ? "  O.K." : "      ");
+    const Screen& screen = session.console.screen();
+    EXPECT_EQ(screen.rowText(5).substr(71, 6), c.ok ? "  O.K." : "      ");
     EXPECT_EQ(s.testPassCount, passes);
     // O.K. ends the descent at the first result; otherwise every result is shown.
     const ClassificationResult& lastShown =
         c.ok ? analysis.results.front() : analysis.results.back();
-    EXPECT_EQ(s.axisCount, static_cast<int>(lastShown.axes.size()));
-    EXPECT_EQ(s.workCell.gamma, lastShown.cell.gamma);
+    EXPECT_EQ(shownAxisCount(screen), static_cast<int>(lastShown.axes.size()));
+    EXPECT_EQ(screen.rowText(5).substr(54, 7), formatPicture(" ###.##", lastShown.cell.gamma));
     // The counter of results judged O.K., top right, whenever there is one.
-    const Screen& screen = session.console.screen();
     const std::string corner = screen.rowText(1).substr(77);
     if (passes > 0) {
       EXPECT_EQ(corner, "  " + std::to_string(passes));
@@ -830,12 +826,12 @@ TEST_F(OrthorhombicResults, PseudoSymmetricResultOutsideATestRunNotesAndAsks) {
     EXPECT_EQ(session.console.screen().colour(), 15);
     if (c.stops) {
       EXPECT_EQ(resultSymbol(session.console.screen()), "oP");
-      EXPECT_EQ(session.state->symmetryVerdict, "pseudo    ");
-      EXPECT_EQ(session.state->axisCount, 3);
+      EXPECT_TRUE(rowHas(session.console.screen(), 8, "pseudo"));
+      EXPECT_EQ(shownAxisCount(session.console.screen()), 3);
     } else {
       EXPECT_EQ(resultSymbol(waits[1]), "mP");
-      EXPECT_EQ(session.state->symmetryVerdict, "metrically");
-      EXPECT_EQ(session.state->axisCount, 1);
+      EXPECT_TRUE(rowHas(session.console.screen(), 8, "metrically"));
+      EXPECT_EQ(shownAxisCount(session.console.screen()), 1);
     }
   }
 }
@@ -870,7 +866,7 @@ TEST_F(CoreScreens, NoteListsTheSystemsLeftForTheAxisCount) {
         session.terminal.waits().back().trimmedRow(24).substr(0, 61),
         ("Note: Actual crystal system may be: " + std::string(c.systems) + std::string(61, ' '))
             .substr(0, 61));
-    EXPECT_EQ(session.state->axisCount, static_cast<int>(c.axes));
+    EXPECT_EQ(shownAxisCount(session.terminal.waits().back()), static_cast<int>(c.axes));
   }
 }
 
@@ -882,10 +878,10 @@ TEST_F(OrthorhombicResults, MetricalResultNeitherNotesNorAsks) {
     CellAnalysis analysis = metrical;
     analysis.results[0].figureOfMerit = figureOfMerit;
     session.show(analysis);
-    EXPECT_EQ(session.state->symmetryVerdict, "metrically");
+    EXPECT_TRUE(rowHas(session.console.screen(), 8, "metrically"));
     EXPECT_TRUE(session.terminal.waits().empty());
     EXPECT_EQ(session.console.screen().trimmedRow(24), "");
-    EXPECT_EQ(session.state->axisCount, 3);
+    EXPECT_EQ(shownAxisCount(session.console.screen()), 3);
     EXPECT_EQ(session.console.screen().colour(), 15);
   }
 }

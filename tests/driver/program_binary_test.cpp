@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "support/child_process.h"
 #include "support/scratch_directory.h"
 
 namespace durnix {
@@ -16,41 +17,16 @@ namespace {
 
 using test_support::ScratchDirectory;
 
-struct BinaryRun {
-  int status = -1;  // the exit status, or -1 when the program did not exit normally
-  std::string out, err;
-};
+using BinaryRun = test_support::ChildRun;
 
 // Runs the program in `directory` with the given arguments, standard input from the file
-// `inputPath` (relative to the directory, or absolute), standard output and error to files.
+// `inputPath` (relative to the directory, or absolute), standard output and error collected.
 BinaryRun runBinary(const ScratchDirectory& directory, const std::vector<std::string>& arguments,
                     const std::string& inputPath) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.path().c_str()) != 0) _exit(126);
-    const int in = open(inputPath.c_str(), O_RDONLY);
-    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    std::vector<char*> argv;
-    std::string program = DURNIX_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  BinaryRun run;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return run;
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.out = directory.read("stdout.txt");
-  run.err = directory.read("stderr.txt");
-  return run;
+  test_support::ChildOptions options;
+  options.directory = directory.path();
+  options.inputPath = inputPath;
+  return test_support::runChild(DURNIX_BINARY, arguments, options);
 }
 
 BinaryRun runWithInput(const std::vector<std::string>& arguments, const std::string& input,

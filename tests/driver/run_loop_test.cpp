@@ -268,11 +268,10 @@ TEST_F(RunCellTest, ImpossibleCellChangesNeitherTheCellNorTheCounters) {
   EXPECT_EQ(screen().trimmedRow(19), "                   SUPER Cell Loop   :56,   DET= 4");
 }
 
-TEST_F(RunCellTest, OneMatrixLoopLeavesTheDeterminantClass) {
-  state.determinantClass = 3;
+TEST_F(RunCellTest, OneMatrixLoopShowsNoStoredMatrix) {
   state.workCell = CellParameters{10, 10, 10, 90, 90, 90};
   EXPECT_TRUE(runCell(state, console));
-  EXPECT_EQ(state.determinantClass, 3);
+  EXPECT_EQ(screen().trimmedRow(6), "") << "no stored-matrix line for the identity alone";
   EXPECT_EQ(state.loopIndex, 16);
   EXPECT_TRUE(terminal.waits().empty()) << "no prompt after the only matrix";
   EXPECT_EQ(screen().trimmedRow(5), kCubicP);
@@ -300,8 +299,10 @@ TEST_F(RunCellTest, DeterminantClassFollowsThePositionInTheLoop) {
       EXPECT_EQ(keys.waits()[static_cast<size_t>(p - 1)].trimmedRow(6), storedMatrixRow(label, p));
     }
     EXPECT_EQ(loopConsole.screen().trimmedRow(6), storedMatrixRow(label, c.matrices));
-    EXPECT_EQ(state.determinantClass, c.lastClass);
-    EXPECT_EQ(state.loopIndex, state.loopBase + 1) << "ready for the next cell";
+    EXPECT_TRUE(
+        loopConsole.screen().trimmedRow(6).ends_with("DET = " + std::to_string(c.lastClass)));
+    EXPECT_EQ(state.loopIndex, storedMatrixRange(state.loop, state.determinantLimit).first)
+        << "ready for the next cell";
   }
 }
 
@@ -463,8 +464,8 @@ TEST(FullTestRun, TestOptionZeroSetsTheTestRunState) {
   EXPECT_EQ(state.testNumber, 1);
   EXPECT_EQ(state.activeCriterion, 2.0f);
   EXPECT_EQ(state.activeError, 0.05f);
-  EXPECT_EQ(state.loopBase + 1, state.loopLast) << "the identity only";
-  EXPECT_EQ(state.loopLast, 16);
+  EXPECT_EQ(state.loopCellCount(), 1) << "the identity only";
+  EXPECT_EQ(storedMatrixRange(state.loop, state.determinantLimit).last, 16);
 }
 
 // A cell so skewed that the reduction needs far more than 2000 steps: c = 1000 a with c

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/memory_terminal.h"
 #include "driver/program.h"
-#include "driver/program_tables.h"
+#include "frontend/program_tables.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
@@ -117,15 +117,11 @@ std::unique_ptr<ProgramState> scrambledState() {
   state->debugMode = 1;
   state->testNumber = 9;
   state->testsRemaining = 9;
-  state->degToRad = 1;
   state->axisCriterion = 4;
   state->experimentalError = 0.7f;
-  state->loopBase = 71;
-  state->loopLast = 127;
+  state->loop = CellLoop::sub;
   state->loopIndex = 90;
-  state->loopCellCount = 56;
   state->determinantLimit = 4;
-  state->loopLabel = "SUB  ";
   state->testPassCount = 12;
   state->hardCopy = 1;
   state->latticeIndex = 5;
@@ -139,15 +135,12 @@ void expectLaterDefaults(const ProgramState& state) {
   EXPECT_EQ(state.debugMode, 0);
   EXPECT_EQ(state.testNumber, 0);
   EXPECT_EQ(state.testsRemaining, 0);
-  EXPECT_EQ(state.degToRad, stored(std::atan(1.0) / 45.0));
   EXPECT_EQ(state.axisCriterion, 1.0f);
   EXPECT_EQ(state.experimentalError, 0.1f);
-  EXPECT_EQ(state.loopBase, 15);
-  EXPECT_EQ(state.loopLast, 16);
+  EXPECT_EQ(state.loop, CellLoop::super);
   EXPECT_EQ(state.loopIndex, 16);
-  EXPECT_EQ(state.loopCellCount, 1);
+  EXPECT_EQ(state.loopCellCount(), 1);
   EXPECT_EQ(state.determinantLimit, 1);
-  EXPECT_EQ(state.loopLabel, "SUPER");
   EXPECT_EQ(state.testPassCount, 0);
   EXPECT_EQ(state.hardCopy, -1);
 }

@@ -63,6 +63,85 @@ TEST(CentringOfSpaceGroup, RhombohedralLatticeByItsAxes) {
   }
 }
 
+TEST(CentringOfLatticeSymbol, HIsTheRhombohedralLatticeOnHexagonalAxes) {
+  EXPECT_EQ(centringOfLatticeSymbol("H"), Centring::R);
+  EXPECT_EQ(centringOfLatticeSymbol("h"), Centring::R);
+  EXPECT_EQ(centringOfLatticeSymbol("C"), Centring::C);
+  EXPECT_EQ(centringOfLatticeSymbol("HH"), std::nullopt);
+}
+
+TEST(CentringOfSpaceGroup, SymbolsTheTablesDoNotKnowGiveTheirFirstLetterAndSaySo) {
+  const CellParameters cell = cellOf(11.4f, 6.6f, 10.3f, 90, 111.9f, 90);
+  struct Case {
+    const char* symbol;
+    std::optional<Centring> centring;
+    bool unknown;
+  } cases[] = {
+      {"P 1 21/c 1", Centring::P, false}, {"P21/c", Centring::P, false},
+      {"C 2/c", Centring::C, false},      {"-C 2yc", Centring::C, false},
+      {"I 4 3 2 1 1", Centring::I, true}, {"C 1 2/q 1", Centring::C, true},
+      {"Q 21/n", std::nullopt, false},    {"151", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    bool unknown = !c.unknown;
+    EXPECT_EQ(centringOfSpaceGroup(c.symbol, cell, &unknown), c.centring);
+    EXPECT_EQ(unknown, c.unknown);
+  }
+}
+
+TEST(CentringOfSpaceGroupNumber, FromTheTablesWithTheAxesOfRhombohedralGroups) {
+  const CellParameters hexagonal = cellOf(4.7589f, 4.7589f, 12.991f, 90, 90, 120);
+  const CellParameters rhombohedral = cellOf(5.1f, 5.1f, 5.1f, 55.3f, 55.3f, 55.3f);
+  struct Case {
+    const char* number;
+    CellParameters cell;
+    std::optional<Centring> centring;
+  } cases[] = {
+      {"1", hexagonal, Centring::P},
+      {"14", hexagonal, Centring::P},
+      {"71", hexagonal, Centring::I},
+      {"225", hexagonal, Centring::F},
+      // The setting decides: C 1 2/c 1 or I 1 2/a 1; C m c m or A m m a.
+      {"15", hexagonal, std::nullopt},
+      {"38", hexagonal, std::nullopt},
+      {"63", hexagonal, std::nullopt},
+      {"69", hexagonal, Centring::F},
+      {" 229 ", hexagonal, Centring::I},
+      {"167", hexagonal, Centring::R},
+      {"167", rhombohedral, Centring::P},
+      {"0", hexagonal, std::nullopt},
+      {"231", hexagonal, std::nullopt},
+      {"14a", hexagonal, std::nullopt},
+      {"", hexagonal, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(centringOfSpaceGroupNumber(c.number, c.cell), c.centring);
+  }
+}
+
+TEST(CentringOfOperators, ThePureTranslationsOfTheOperators) {
+  struct Case {
+    std::vector<std::string> operators;
+    std::optional<Centring> centring;
+  } cases[] = {
+      {{"x,y,z", "-x,-y,-z"}, Centring::P},
+      {{"x,y,z", "-x,y,-z+1/2", "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z+1/2"}, Centring::C},
+      {{"x,y,z", "x,y+1/2,z+1/2"}, Centring::A},
+      {{"x,y,z", "x+1/2,y+1/2,z+1/2"}, Centring::I},
+      {{"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2", "x+1/2,y+1/2,z"}, Centring::F},
+      {{"x,y,z", "x+2/3,y+1/3,z+1/3", "x+1/3,y+2/3,z+2/3"}, Centring::R},
+      {{"x,y,z", "x+1/2,y,z"}, std::nullopt},  // no lattice centring
+      {{"x,y,z", "not an operator"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operators.size());
+    EXPECT_EQ(centringOfOperators(c.operators), c.centring);
+  }
+}
+
 TEST(CentringOfShelxLattice, TheTypeWithoutItsSign) {
   struct Case {
     int n;

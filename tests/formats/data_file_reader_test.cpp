@@ -42,7 +42,8 @@ TEST(DataFileReader, SevenFieldsACellAcrossCommasBlanksAndLines) {
       {
           {"cells.dat:1", cellOf(10.1f, 11.2f, 12.3f, 90, 91.2f, 99), Centring::C},
           {"cells.dat:2", cellOf(5, 5, 5, 60, 60, 60), Centring::P},
-          {"cells.dat:3", cellOf(11.3f, 11.3f, 11.3f, 73, 73, 73), Centring::R},
+          // R on rhombohedral axes: the primitive rhombohedral cell.
+          {"cells.dat:3", cellOf(11.3f, 11.3f, 11.3f, 73, 73, 73), Centring::P},
           {"cells.dat:5", cellOf(6.603f, 6.603f, 25.566f, 90, 90, 120), Centring::R},
           {"cells.dat:5", cellOf(14.224f, 11.076f, 9.494f, 92.83f, 128.96f, 89.66f), Centring::P},
       });
@@ -120,6 +121,25 @@ TEST(DataFileReader, EmptyFieldsAndSymbolsAreErrors) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].kind, RecordKind::readError);
     EXPECT_EQ(records[0].message, c.message);
+  }
+}
+
+TEST(DataFileReader, HIsRAndRonRhombohedralAxesIsPrimitiveWithANote) {
+  const std::vector<CellRecord> records = readAll(
+      makeDataFileReader,
+      "6.603,6.603,25.566,90,90,120,H\n11.3,11.3,11.3,73,73,73,h\n11.3,11.3,11.3,73,73,73,R\n"
+      "11.3,11.3,11.31,73,73,73,R\n");
+  ASSERT_EQ(records.size(), 4u);
+  const Centring expected[] = {Centring::R, Centring::P, Centring::P, Centring::R};
+  const std::string note =
+      "R on rhombohedral axes (a = b = c, alpha = beta = gamma): read as P, the primitive "
+      "rhombohedral cell; give R for the obverse setting on hexagonal axes";
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].kind, RecordKind::cell) << records[i].message;
+    EXPECT_EQ(records[i].input.centring, expected[i]);
+    EXPECT_EQ(records[i].notes, expected[i] == Centring::P ? std::vector<std::string>{note}
+                                                           : std::vector<std::string>{});
   }
 }
 

@@ -367,6 +367,18 @@ TEST(InputFiles, ALineOverTheLimitIsAnErrorRecordAndTheRestOfTheFileIsRead) {
   }
 }
 
+TEST(InputFiles, ATableWhoseHeaderLineIsOverTheLimitIsAFileError) {
+  TempTree tree;
+  const std::string path = tree.write(
+      "h.csv", "# cells\n" + std::string(LineSource::kMaxLine + 1, 'a') + "\n1,2,3,90,90,90\n");
+  const std::vector<CellRecord> records = recordsOfPaths({path, fixture("cells.dat")});
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[0].kind, RecordKind::fileError);
+  EXPECT_EQ(records[0].place, path + ":2");
+  EXPECT_EQ(records[0].message, "line 2 is longer than 16 MiB, and no header line comes before it");
+  EXPECT_EQ(records[1].kind, RecordKind::cell);
+}
+
 TEST(InputList, DirectoriesGiveTheirFilesOfKnownExtensionsSortedAtAnyDepth) {
   TempTree tree;
   for (const char* name : {"d/b.cif", "d/a/x.pdb.GZ", "d/a/notes.txt", "d/C.csv", "d/z/y/deep.res",
@@ -392,7 +404,9 @@ TEST(InputList, PathsOneALineOrSeparatedByNul) {
   const std::string lines = tree.write("list", "a.cif\r\n\nb c.pdb\n  d.csv\nlast.ins");
   EXPECT_EQ(readPathList(lines, false),
             (std::vector<std::string>{"a.cif", "b c.pdb", "  d.csv", "last.ins"}));
-  const std::string nul = tree.write("list0", std::string("a.cif\0line\nend.pdb\0\0x\r", 24));
+  const std::string nul = tree.write(
+      "list0",
+      std::string("a.cif\0line\nend.pdb\0\0x\r", sizeof "a.cif\0line\nend.pdb\0\0x\r" - 1));
   EXPECT_EQ(readPathList(nul, true), (std::vector<std::string>{"a.cif", "line\nend.pdb", "x\r"}));
   try {
     readPathList(tree.path("missing"), false);

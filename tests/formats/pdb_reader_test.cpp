@@ -63,8 +63,6 @@ TEST(PdbReader, RecordErrors) {
        "the CRYST1 record has no space group (columns 56-66)"},
       {"CRYST1   79.100   79.100   37.900  90.00  90.00  90.00 X 1\n",
        "space group \"X 1\": no lattice letter P, A, B, C, F, I, R or H"},
-      {"HEADER    NO CELL\nATOM      1  N   LYS A   1\n", "the file holds no CRYST1 record"},
-      {"", "the file holds no CRYST1 record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,6 +70,45 @@ TEST(PdbReader, RecordErrors) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].kind, RecordKind::readError);
     EXPECT_EQ(records[0].message, c.message);
+  }
+}
+
+TEST(PdbReader, AnEntryWithoutCryst1IsSkippedWithTheReasonAtItsHeader) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> record;  // id, place, message
+  } cases[] = {
+      {"REMARK   1\nHEADER    DNA                                     01-JAN-00   5NMR\n"
+       "EXPDTA    SOLUTION NMR\nMODEL        1\nATOM      1  N   LYS A   1\nENDMDL\nEND\n",
+       {"5NMR", "cells:2", "the entry has no CRYST1 record (no crystal lattice: SOLUTION NMR)"}},
+      {"ATOM      1  N   LYS A   1\nEND\n",
+       {"", "cells:1",
+        "the entry has no CRYST1 record (no crystal lattice: a model or an NMR entry)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<CellRecord> records = readAll(makePdbReader, c.text);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, RecordKind::skipped);
+    EXPECT_EQ((std::vector<std::string>{records[0].id, records[0].place, records[0].message}),
+              c.record);
+  }
+  // An empty file gives no record: the caller says it holds no cell.
+  EXPECT_TRUE(readAll(makePdbReader, "").empty());
+}
+
+TEST(PdbReader, TheReportedSpaceGroupOfColumns56To66) {
+  const std::vector<CellRecord> records =
+      readAll(makePdbReader, test::fixtureText("entries.pdb"), "entries.pdb");
+  ASSERT_EQ(records.size(), 5u);
+  const char* expected[] = {"P 43 21 2", nullptr, "H 3", "C 1 2 1", nullptr};
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(records[i].place);
+    ASSERT_EQ(records[i].reported.has_value(), expected[i] != nullptr);
+    if (expected[i] == nullptr) continue;
+    EXPECT_EQ(records[i].reported->symbol, expected[i]);
+    EXPECT_EQ(records[i].reported->source, "CRYST1");
+    EXPECT_TRUE(records[i].reported->operators.empty());
   }
 }
 

@@ -11,6 +11,7 @@
 #include "formats/line_source.h"
 #include "formats/readers.h"
 #include "formats/record.h"
+#include "support/values.h"
 
 namespace durnix::formats::test {
 
@@ -43,9 +44,7 @@ inline std::string fixtureText(const std::string& name) {
   return contents.str();
 }
 
-inline CellParameters cellOf(float a, float b, float c, float alpha, float beta, float gamma) {
-  return CellParameters{a, b, c, alpha, beta, gamma};
-}
+using test_support::cellOf;
 
 }  // namespace durnix::formats::test
 

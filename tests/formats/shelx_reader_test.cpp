@@ -72,5 +72,45 @@ TEST(ShelxReader, Errors) {
   }
 }
 
+TEST(ShelxReader, TheReportedSpaceGroupIsLattWithSymm) {
+  struct Case {
+    const char* fixture;
+    const char* symbol;
+    std::vector<std::string> operators;
+  } cases[] = {
+      {"glycine.ins", "1", {"1/2-X, 1/2+Y, 1/2-Z"}},
+      {"centred.res", "-7", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::vector<CellRecord> records = readAll(makeShelxReader, test::fixtureText(c.fixture));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0].reported.has_value());
+    EXPECT_EQ(records[0].reported->symbol, c.symbol);
+    EXPECT_EQ(records[0].reported->source, "LATT/SYMM");
+    EXPECT_EQ(records[0].reported->operators, c.operators);
+  }
+  // Without LATT the lattice is P, centrosymmetric: LATT 1.
+  const std::vector<CellRecord> records = readAll(
+      makeShelxReader, "CELL 0.7 5 6 7 90 90 90\nSYMM -X, Y+1/2, -Z\nSYMM X,=\n Y, Z+1/2\n");
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_TRUE(records[0].reported.has_value());
+  EXPECT_EQ(records[0].reported->symbol, "1");
+  EXPECT_EQ(records[0].reported->operators,
+            (std::vector<std::string>{"-X, Y+1/2, -Z", "X,  Y, Z+1/2"}));
+}
+
+TEST(ShelxReader, ContinuationLinesWithoutEndAreHeldToTheLineLimit) {
+  std::string text = "TITL runaway\nCELL 0.7 5 6 7 90 90 90\nREM =\n";
+  const std::string more(1000, 'x');
+  while (text.size() < LineSource::kMaxLine + (size_t{1} << 20)) text += more + " =\n";
+  text += "end\n";
+  const std::vector<CellRecord> records = readAll(makeShelxReader, text);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].kind, RecordKind::readError);
+  EXPECT_EQ(records[0].message,
+            "an instruction at line 3 runs on over continuation lines beyond 16 MiB");
+}
+
 }  // namespace
 }  // namespace durnix::formats

@@ -30,12 +30,12 @@ std::string settingsOf(const ProgramState& s) {
   cell(s.inputCell);
   cell(s.workCell);
   cell(s.expectedCell);
-  out << s.latticeIndex << ',' << s.latticeText << ',' << s.inputLatticeLetter << ';'
-      << s.axisCriterion << ',' << s.experimentalError << ',' << s.activeCriterion << ','
-      << s.activeError << ';' << s.debugMode << ',' << s.hardCopy << ',' << s.listFileName << ';'
-      << s.determinantLimit << ',' << s.loopLabel << ',' << s.loopBase << ',' << s.loopIndex << ','
-      << s.loopLast << ',' << s.loopCellCount << ';' << s.testNumber << ',' << s.testsRemaining
-      << ',' << s.testPassCount << ',' << s.testLabel << ';';
+  out << s.latticeIndex << ',' << s.latticeText << ','
+      << (s.lastCentring ? static_cast<int>(*s.lastCentring) : 0) << ';' << s.axisCriterion << ','
+      << s.experimentalError << ',' << s.activeCriterion << ',' << s.activeError << ';'
+      << s.debugMode << ',' << s.hardCopy << ',' << s.listFileName << ';' << s.determinantLimit
+      << ',' << static_cast<int>(s.loop) << ',' << s.loopIndex << ';' << s.testNumber << ','
+      << s.testsRemaining << ',' << s.testPassCount << ',' << s.testLabel << ';';
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) out << s.userMatrix(i, j) << ',';
   }

@@ -4,30 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "geometry_fixture.h"
+#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
 
 using testing::cellOf;
-using CellVolume = testing::GeometryTest;
-using MetricFromCell = testing::GeometryTest;
-using CellFromMetric = testing::GeometryTest;
 
 constexpr double kRad = std::numbers::pi / 180;
 
-TEST_F(CellVolume, CubeOfEdgeTenCarriesTheConstantUnderTheRoot) {
-  const float volume = cellVolume(state, 10, 10, 10, 90, 90, 90);
+TEST(CellVolume, CubeOfEdgeTenCarriesTheConstantUnderTheRoot) {
+  const float volume = cellVolume(10, 10, 10, 90, 90, 90);
   // a.b.c.sqrt(1 + 1e-7), held as a stored real: the float nearest 1000.00006, not 1000.
   EXPECT_EQ(volume, stored(1000.00006));
   EXPECT_NE(volume, 1000.0f);
 }
 
 // The console program shows its message for these cells (tests/driver/core_screens_test.cpp).
-TEST_F(CellVolume, ImpossibleCellsGiveMinusOne) {
+TEST(CellVolume, ImpossibleCellsGiveMinusOne) {
   struct Case {
     const char* name;
     double a, b, c, alpha, beta, gamma;
@@ -39,19 +38,19 @@ TEST_F(CellVolume, ImpossibleCellsGiveMinusOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(cellVolume(state, c.a, c.b, c.c, c.alpha, c.beta, c.gamma), -1.0f);
+    EXPECT_EQ(cellVolume(c.a, c.b, c.c, c.alpha, c.beta, c.gamma), -1.0f);
     // The record form gives the same answer.
-    EXPECT_EQ(cellVolume(state, cellOf(c.a, c.b, c.c, c.alpha, c.beta, c.gamma)), -1.0f);
+    EXPECT_EQ(cellVolume(cellOf(c.a, c.b, c.c, c.alpha, c.beta, c.gamma)), -1.0f);
   }
 }
 
-TEST_F(CellVolume, NarrowAngleJustAboveTheLimitIsPossible) {
+TEST(CellVolume, NarrowAngleJustAboveTheLimitIsPossible) {
   // D is about 2.5e-7: the volume is 1000.sqrt(D + 1e-7), about 0.6.
-  const float volume = cellVolume(state, 10, 10, 10, 0.03, 90, 90);
+  const float volume = cellVolume(10, 10, 10, 0.03, 90, 90);
   EXPECT_NEAR(volume, 0.6, 0.05);
 }
 
-TEST_F(CellVolume, EdgeSignsCarryIntoTheVolume) {
+TEST(CellVolume, EdgeSignsCarryIntoTheVolume) {
   const float cube = stored(1000.00006);
   struct Case {
     double a, b, c;
@@ -62,24 +61,26 @@ TEST_F(CellVolume, EdgeSignsCarryIntoTheVolume) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << " " << c.b << " " << c.c);
-    EXPECT_EQ(cellVolume(state, c.a, c.b, c.c, 90, 90, 90), c.volume);
+    EXPECT_EQ(cellVolume(c.a, c.b, c.c, 90, 90, 90), c.volume);
   }
 }
 
-TEST_F(CellVolume, RecordFormAgreesWithTheSixValues) {
+TEST(CellVolume, RecordFormAgreesWithTheSixValues) {
   const CellParameters cell = cellOf(5.1, 6.2, 7.3, 81, 97, 112);
-  EXPECT_EQ(cellVolume(state, cell),
-            cellVolume(state, cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma));
+  EXPECT_EQ(cellVolume(cell),
+            cellVolume(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma));
+  // The cosines worked out once give the volume and the metric bit for bit.
+  const CellCosines cosines = cosinesOf(cell);
+  EXPECT_EQ(cellVolume(cell, cosines), cellVolume(cell));
+  EXPECT_EQ(metricOf(cell, cosines), metricOf(cell));
   // The textbook volume of a triclinic cell, to single precision.
   const double ca = std::cos(81 * kRad), cb = std::cos(97 * kRad), cg = std::cos(112 * kRad);
   const double v = 5.1 * 6.2 * 7.3 * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
-  EXPECT_NEAR(cellVolume(state, cell), v, 1e-4 * v);
+  EXPECT_NEAR(cellVolume(cell), v, 1e-4 * v);
 }
 
-TEST_F(MetricFromCell, CubeHasDiagonalHundredAndBothTrianglesSet) {
-  state.workCell = cellOf(10, 10, 10, 90, 90, 90);
-  metricFromCell(state);
-  const MetricTensor& g = state.metric;
+TEST(MetricOf, CubeHasDiagonalHundredAndBothTrianglesSet) {
+  const MetricTensor g = metricOf(cellOf(10, 10, 10, 90, 90, 90));
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(g(i, i), 100.0f);
     for (int j = 1; j <= 3; ++j) {
@@ -89,13 +90,10 @@ TEST_F(MetricFromCell, CubeHasDiagonalHundredAndBothTrianglesSet) {
       EXPECT_EQ(g(i, j), g(j, i));
     }
   }
-  EXPECT_EQ(state.inputMetric, state.metric);
 }
 
-TEST_F(MetricFromCell, ElementsAreTheDotProductsOfTheAxes) {
-  state.workCell = cellOf(4.5, 6.25, 9.5, 100, 75, 121);
-  metricFromCell(state);
-  const MetricTensor& g = state.metric;
+TEST(MetricOf, ElementsAreTheDotProductsOfTheAxes) {
+  const MetricTensor g = metricOf(cellOf(4.5, 6.25, 9.5, 100, 75, 121));
   EXPECT_FLOAT_EQ(g(1, 1), 4.5f * 4.5f);
   EXPECT_FLOAT_EQ(g(2, 2), 6.25f * 6.25f);
   EXPECT_FLOAT_EQ(g(3, 3), 9.5f * 9.5f);
@@ -107,7 +105,7 @@ TEST_F(MetricFromCell, ElementsAreTheDotProductsOfTheAxes) {
   EXPECT_EQ(g(3, 2), g(2, 3));
 }
 
-TEST_F(CellFromMetric, SpecialCosinesGiveExactAngles) {
+TEST(CellOf, SpecialCosinesGiveExactAngles) {
   // b = c = 10; G(2,3) = b.c.cos(alpha).
   struct Case {
     const char* name;
@@ -122,16 +120,16 @@ TEST_F(CellFromMetric, SpecialCosinesGiveExactAngles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.metric = testing::matrixOf({100, 0, 0, 0, 100, c.g23, 0, c.g23, 100});
-    cellFromMetric(state);
-    EXPECT_EQ(state.workCell.alpha, c.alpha);
-    EXPECT_EQ(state.workCell.beta, 90.0f);
-    EXPECT_EQ(state.workCell.gamma, 90.0f);
-    EXPECT_EQ(state.workCell.a, 10.0f);
+    const CellParameters cell =
+        cellOf(testing::matrixOf({100, 0, 0, 0, 100, c.g23, 0, c.g23, 100}));
+    EXPECT_EQ(cell.alpha, c.alpha);
+    EXPECT_EQ(cell.beta, 90.0f);
+    EXPECT_EQ(cell.gamma, 90.0f);
+    EXPECT_EQ(cell.a, 10.0f);
   }
 }
 
-TEST_F(CellFromMetric, RoundTripRestoresTheCellWithObtuseAngles) {
+TEST(CellOf, RoundTripRestoresTheCellWithObtuseAngles) {
   const CellParameters cases[] = {
       cellOf(5, 7, 9, 100, 110, 120),  cellOf(3, 4, 5, 95.5, 91, 150),
       cellOf(10, 11, 12, 60, 70, 80),  cellOf(14.224, 11.076, 9.494, 92.83, 128.96, 89.66),
@@ -140,11 +138,7 @@ TEST_F(CellFromMetric, RoundTripRestoresTheCellWithObtuseAngles) {
   for (const CellParameters& in : cases) {
     SCOPED_TRACE(::testing::Message() << in.a << " " << in.b << " " << in.c << " " << in.alpha
                                       << " " << in.beta << " " << in.gamma);
-    state.workCell = in;
-    metricFromCell(state);
-    state.workCell = CellParameters{};
-    cellFromMetric(state);
-    const CellParameters& out = state.workCell;
+    const CellParameters out = cellOf(metricOf(in));
     EXPECT_FLOAT_EQ(out.a, in.a);
     EXPECT_FLOAT_EQ(out.b, in.b);
     EXPECT_FLOAT_EQ(out.c, in.c);
@@ -154,31 +148,28 @@ TEST_F(CellFromMetric, RoundTripRestoresTheCellWithObtuseAngles) {
   }
 }
 
-TEST_F(CellFromMetric, AngleFromCosineCoversBothHalves) {
-  const double d2r = state.degToRad;
+TEST(CellOf, AngleFromCosineCoversBothHalves) {
   struct Case {
     double cosine, angle;
   } cases[] = {
       {0.5, 60}, {-0.5, 120}, {std::cos(10 * kRad), 10}, {std::cos(170 * kRad), 170}, {0, 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cosine);
-    EXPECT_NEAR(angleFromCosine(c.cosine, d2r), c.angle, 1e-5);
+    EXPECT_NEAR(angleFromCosine(c.cosine), c.angle, 1e-5);
   }
 }
 
 // The reduced-cell frame of a triclinic cell: G* = G^-1, O^T O = G, F O = 1.
-class ReducedCellFrameTest : public testing::GeometryTest {
+class ReducedCellFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GeometryTest::SetUp();
-    state.workCell = cellOf(5.3, 7.1, 8.9, 97.5, 104.25, 111.75);
-    metricFromCell(state);
-    computeReciprocalMetric(state);
-    buildOrthoMatrix(state);
-  }
   // O(i, j) with the elements above the diagonal taken as zero.
-  double o(int i, int j) const { return j > i ? 0.0 : state.orthoMatrix(i, j); }
-  double f(int i, int j) const { return j > i ? 0.0 : state.fracMatrix(i, j); }
+  double o(int i, int j) const { return j > i ? 0.0 : frame.ortho(i, j); }
+  double f(int i, int j) const { return j > i ? 0.0 : frame.frac(i, j); }
+
+  const CellParameters cell = cellOf(5.3, 7.1, 8.9, 97.5, 104.25, 111.75);
+  const MetricTensor metric = metricOf(cell);
+  const MetricTensor reciprocal = reciprocalOf(metric);
+  const Frame frame = frameOf(cell, reciprocal);
 };
 
 TEST_F(ReducedCellFrameTest, ReciprocalMetricIsTheInverse) {
@@ -186,10 +177,10 @@ TEST_F(ReducedCellFrameTest, ReciprocalMetricIsTheInverse) {
     for (int j = 1; j <= 3; ++j) {
       double sum = 0;
       for (int k = 1; k <= 3; ++k) {
-        sum += static_cast<double>(state.metric(i, k)) * state.reciprocalMetric(k, j);
+        sum += static_cast<double>(metric(i, k)) * reciprocal(k, j);
       }
       EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-5) << i << j;
-      EXPECT_EQ(state.reciprocalMetric(i, j), state.reciprocalMetric(j, i));
+      EXPECT_EQ(reciprocal(i, j), reciprocal(j, i));
     }
   }
 }
@@ -202,14 +193,14 @@ TEST_F(ReducedCellFrameTest, OrthoMatrixColumnsAreTheAxesAndFracMatrixItsInverse
         dot += o(k, i) * o(k, j);
         fo += f(i, k) * o(k, j);
       }
-      EXPECT_NEAR(dot, state.metric(i, j), 1e-4) << i << j;
+      EXPECT_NEAR(dot, metric(i, j), 1e-4) << i << j;
       EXPECT_NEAR(fo, i == j ? 1.0 : 0.0, 1e-6) << i << j;
     }
   }
   // z along c, y in the b-c plane, right-handed: det O = O11.O22.O33 is the volume.
-  EXPECT_FLOAT_EQ(state.orthoMatrix(3, 3), state.workCell.c);
+  EXPECT_FLOAT_EQ(frame.ortho(3, 3), cell.c);
   const double det = o(1, 1) * o(2, 2) * o(3, 3);
-  EXPECT_NEAR(det, cellVolume(state, state.workCell), 1e-3);
+  EXPECT_NEAR(det, cellVolume(cell), 1e-3);
   EXPECT_GT(o(1, 1), 0);
   EXPECT_GT(o(2, 2), 0);
 }
@@ -217,21 +208,21 @@ TEST_F(ReducedCellFrameTest, OrthoMatrixColumnsAreTheAxesAndFracMatrixItsInverse
 TEST_F(ReducedCellFrameTest, LatticeRowsHaveTheirMetricLengths) {
   for (int n : {1, 4, 9, 19, 25, 37}) {
     SCOPED_TRACE(n);
-    rowToCartesian(state, n);
-    const LatticeRow& row = state.latticeRows[static_cast<size_t>(n)];
+    const LatticeRow& row = tableLatticeRows()[static_cast<size_t>(n)];
+    const std::array<float, 3> cartesian = cartesianOf(row, frame.ortho);
     double expected[3] = {0, 0, 0}, length2 = 0;
     for (int i = 1; i <= 3; ++i) {
       for (int k = 1; k <= 3; ++k) expected[i - 1] += o(i, k) * row[static_cast<size_t>(k - 1)];
       for (int j = 1; j <= 3; ++j) {
-        length2 += row[static_cast<size_t>(i - 1)] * static_cast<double>(state.metric(i, j)) *
+        length2 += row[static_cast<size_t>(i - 1)] * static_cast<double>(metric(i, j)) *
                    row[static_cast<size_t>(j - 1)];
       }
     }
     double got2 = 0;
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(state.rowCartesian[static_cast<size_t>(i)], expected[i], 1e-5);
-      got2 += static_cast<double>(state.rowCartesian[static_cast<size_t>(i)]) *
-              state.rowCartesian[static_cast<size_t>(i)];
+      EXPECT_NEAR(cartesian[static_cast<size_t>(i)], expected[i], 1e-5);
+      got2 += static_cast<double>(cartesian[static_cast<size_t>(i)]) *
+              cartesian[static_cast<size_t>(i)];
     }
     EXPECT_NEAR(got2, length2, 1e-3);
   }

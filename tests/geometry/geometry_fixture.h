@@ -1,13 +1,12 @@
-// Shared set-up of the geometry tests: a fresh working record of the analysis core.
+// Shared helpers of the geometry tests: matrices and cells from their values.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "analysis/analysis.h"
-#include "analysis/analysis_state.h"
-#include "tables/matrix_table.h"
+#include "state/numbers.h"
+#include "state/types.h"
 
 namespace durnix::testing {
 
@@ -25,23 +24,5 @@ inline CellParameters cellOf(double a, double b, double c, double alpha, double 
   return CellParameters{stored(a),     stored(b),    stored(c),
                         stored(alpha), stored(beta), stored(gamma)};
 }
-
-// The record as an analysis starts it: identity cell loop, lattice P, the lattice rows in
-// table order, and a CellAnalysis that receives what the core records.
-struct GeometrySession {
-  GeometrySession() {
-    state.loopIndex = kIdentityMatrix;
-    state.latticeIndex = 1;
-    state.latticeRows = tableLatticeRows();
-    state.record = &record;
-  }
-  GeometrySession(const GeometrySession&) = delete;
-  GeometrySession& operator=(const GeometrySession&) = delete;
-
-  AnalysisState state{};
-  CellAnalysis record;
-};
-
-class GeometryTest : public ::testing::Test, protected GeometrySession {};
 
 }  // namespace durnix::testing

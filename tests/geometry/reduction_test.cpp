@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "geometry/transform.h"
 #include "geometry_fixture.h"
 #include "lattice_math.h"
+#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
@@ -32,31 +35,35 @@ struct TraceEntry {
   std::array<double, 6> parameters;
 };
 
-// A fresh working record, with the analysis path for a cell.
-class Reducer : public testing::GeometrySession {
+// The analysis path of one cell up to its reduced cell, with a guard of its own.
+class Reducer {
  public:
-  // The analysis path for one cell, up to the reduced cell in workCell.
+  // The reduction of a cell through the identity of the cell loop.
   void reduce(const CellParameters& cell, int latticeIndex) {
-    state.workCell = cell;
-    state.latticeIndex = static_cast<int16_t>(latticeIndex);
-    metricFromCell(state);
-    buildStartMatrix(state);
-    transformMetric(state);
-    reduceCell(state);
-    cellFromMetric(state);
+    inputMetric = metricOf(cell);
+    const TransformMatrix start =
+        startMatrix(static_cast<Centring>(latticeIndex), kIdentityMatrix, Matrix3::identity());
+    result = durnix::reduce(transformMetric(inputMetric, start), start, guard,
+                            tracing ? &steps : nullptr);
+    reducedCell = cellOf(result.metric);
   }
 
   // The same with every step check recorded, as debug mode has it.
   void reduceTraced(const CellParameters& cell, int latticeIndex) {
-    state.recordSteps = true;
+    tracing = true;
     reduce(cell, latticeIndex);
-    state.recordSteps = false;
+    tracing = false;
+  }
+
+  // The reduction of a metric as it stands, from the identity.
+  void reduceMetric(const MetricTensor& metric) {
+    result = durnix::reduce(metric, Matrix3::identity(), guard, nullptr);
   }
 
   // The step number and the parameters of each recorded step check.
   std::vector<TraceEntry> traceEntries() const {
     std::vector<TraceEntry> entries;
-    for (const ReductionStep& recorded : record.steps) {
+    for (const ReductionStep& recorded : steps) {
       TraceEntry entry{recorded.step, {}};
       for (size_t k = 0; k < 6; ++k) entry.parameters[k] = recorded.parameters[k];
       entries.push_back(entry);
@@ -69,26 +76,33 @@ class Reducer : public testing::GeometrySession {
   // step 1 applied changes the parameters shown with step 2.
   std::vector<int> appliedSteps() const {
     const std::vector<TraceEntry> entries = traceEntries();
-    std::vector<int> steps;
+    std::vector<int> applied;
     for (size_t n = 0; n + 1 < entries.size(); ++n) {
       const TraceEntry& now = entries[n];
       const TraceEntry& next = entries[n + 1];
-      const bool applied = now.step == 1   ? next.parameters != now.parameters
-                           : now.step == 3 ? next.step == 5
-                           : now.step == 4 ? true
-                                           : next.step == 1;
-      if (applied) steps.push_back(now.step);
+      const bool isApplied = now.step == 1   ? next.parameters != now.parameters
+                             : now.step == 3 ? next.step == 5
+                             : now.step == 4 ? true
+                                             : next.step == 1;
+      if (isApplied) applied.push_back(now.step);
     }
-    return steps;
+    return applied;
   }
 
   // The reduction parameters as left in the metric: A = 100 G(1,1), xi = 200 G(2,3), ...
   std::array<double, 6> parameters() const {
-    const MetricTensor& g = state.metric;
+    const MetricTensor& g = result.metric;
     return {std::nearbyint(100.0 * g(1, 1)), std::nearbyint(100.0 * g(2, 2)),
             std::nearbyint(100.0 * g(3, 3)), std::nearbyint(200.0 * g(2, 3)),
             std::nearbyint(200.0 * g(1, 3)), std::nearbyint(200.0 * g(1, 2))};
   }
+
+  bool tracing = false;
+  ReductionGuard guard;
+  MetricTensor inputMetric;
+  Reduced result;
+  CellParameters reducedCell;
+  std::vector<ReductionStep> steps;
 };
 
 class ReductionTest : public ::testing::Test, protected Reducer {};
@@ -137,10 +151,10 @@ TEST_F(ReductionTest, WorkedCells) {
     Reducer fresh;
     fresh.reduceTraced(c.cell, c.latticeIndex);
     EXPECT_EQ(fresh.appliedSteps(), c.steps);
-    EXPECT_EQ(fresh.state.reductionStepCount, static_cast<int>(c.steps.size()));
+    EXPECT_EQ(fresh.result.steps, static_cast<int>(c.steps.size()));
     EXPECT_EQ(fresh.parameters(), c.parameters);
-    EXPECT_EQ(fresh.state.cellTransform, c.transform);
-    const CellParameters& r = fresh.state.workCell;
+    EXPECT_EQ(fresh.result.transform, c.transform);
+    const CellParameters& r = fresh.reducedCell;
     EXPECT_NEAR(r.a, c.reduced.a, 1e-4);
     EXPECT_NEAR(r.b, c.reduced.b, 1e-4);
     EXPECT_NEAR(r.c, c.reduced.c, 1e-4);
@@ -151,10 +165,10 @@ TEST_F(ReductionTest, WorkedCells) {
     // Recording the steps changes nothing but the record.
     Reducer plain;
     plain.reduce(c.cell, c.latticeIndex);
-    EXPECT_EQ(plain.state.metric, fresh.state.metric);
-    EXPECT_EQ(plain.state.cellTransform, fresh.state.cellTransform);
-    EXPECT_EQ(plain.state.reductionStepCount, fresh.state.reductionStepCount);
-    EXPECT_TRUE(plain.record.steps.empty());
+    EXPECT_EQ(plain.result.metric, fresh.result.metric);
+    EXPECT_EQ(plain.result.transform, fresh.result.transform);
+    EXPECT_EQ(plain.result.steps, fresh.result.steps);
+    EXPECT_TRUE(plain.steps.empty());
   }
 }
 
@@ -176,9 +190,9 @@ TEST_F(ReductionTest, ZeroProductChoosesSignsOfDeterminantOne) {
     SCOPED_TRACE(c.name);
     Reducer fresh;
     fresh.reduce(c.cell, 1);
-    EXPECT_EQ(fresh.state.reductionStepCount, 1);
+    EXPECT_EQ(fresh.result.steps, 1);
     const auto [i, j, k] = c.diagonal;
-    EXPECT_EQ(fresh.state.cellTransform, matrixOf({i, 0, 0, 0, j, 0, 0, 0, k}));
+    EXPECT_EQ(fresh.result.transform, matrixOf({i, 0, 0, 0, j, 0, 0, 0, k}));
     // Every off-diagonal parameter ends non-positive.
     const std::array<double, 6> p = fresh.parameters();
     EXPECT_LE(p[3], 0);
@@ -192,11 +206,11 @@ TEST_F(ReductionTest, ReducedMetricIsTheQuantisedOne) {
   // the angles come back as acos(0.17365) = 79.99989.
   reduceTraced(cellOf(10, 10, 10, 80, 80, 80), 1);
   EXPECT_EQ(appliedSteps(), std::vector<int>{3});
-  EXPECT_EQ(state.cellTransform, Matrix3::identity());
+  EXPECT_EQ(result.transform, Matrix3::identity());
   EXPECT_EQ(parameters(), (std::array<double, 6>{10000, 10000, 10000, 3473, 3473, 3473}));
-  EXPECT_EQ(state.metric(2, 3), stored(3473 / 200.0));
-  EXPECT_EQ(state.metric(3, 2), state.metric(2, 3));
-  for (float angle : {state.workCell.alpha, state.workCell.beta, state.workCell.gamma}) {
+  EXPECT_EQ(result.metric(2, 3), stored(3473 / 200.0));
+  EXPECT_EQ(result.metric(3, 2), result.metric(2, 3));
+  for (float angle : {reducedCell.alpha, reducedCell.beta, reducedCell.gamma}) {
     EXPECT_NEAR(angle, 79.99989, 1e-4);
     EXPECT_LT(angle, 79.9999);
   }
@@ -205,26 +219,24 @@ TEST_F(ReductionTest, ReducedMetricIsTheQuantisedOne) {
 TEST_F(ReductionTest, HalfwayValuesQuantiseToEven) {
   // Each 100 G(i,i) and 200 G(i,j) lies exactly halfway between two whole numbers; the
   // cell is already reduced (all acute, A <= B <= C), so step 3 with the identity only.
-  state.metric = matrixOf({100.125, 0.3125, 0.1875,  //
-                           0.3125, 100.375, 0.0625,  //
-                           0.1875, 0.0625, 100.625});
-  state.cellTransform = Matrix3::identity();
-  reduceCell(state);
-  EXPECT_EQ(state.reductionStepCount, 1);
-  EXPECT_EQ(state.cellTransform, Matrix3::identity());
+  reduceMetric(matrixOf({100.125, 0.3125, 0.1875,  //
+                         0.3125, 100.375, 0.0625,  //
+                         0.1875, 0.0625, 100.625}));
+  EXPECT_EQ(result.steps, 1);
+  EXPECT_EQ(result.transform, Matrix3::identity());
   // 10012.5, 10037.5, 10062.5, 12.5, 37.5, 62.5.
   EXPECT_EQ(parameters(), (std::array<double, 6>{10012, 10038, 10062, 12, 38, 62}));
-  EXPECT_EQ(state.metric(1, 1), stored(100.12));
-  EXPECT_EQ(state.metric(2, 3), stored(0.06));
-  EXPECT_EQ(state.metric(1, 3), stored(0.19));
-  EXPECT_EQ(state.metric(1, 2), stored(0.31));
+  EXPECT_EQ(result.metric(1, 1), stored(100.12));
+  EXPECT_EQ(result.metric(2, 3), stored(0.06));
+  EXPECT_EQ(result.metric(1, 3), stored(0.19));
+  EXPECT_EQ(result.metric(1, 2), stored(0.31));
 }
 
 TEST_F(ReductionTest, PublishedTriclinicExample) {
   // The test cell of Krivy & Gruber (1976): reduced to A = 4, B = 9, C = 9, xi = 9, eta = 3,
   // zeta = 4 (A^2), that is 2, 3, 3 with cosines 1/2, 1/4, 1/3.
   reduce(cellOf(3.00, 5.196, 2, 103.9167, 109.4667, 134.8833), 1);
-  const CellParameters& r = state.workCell;
+  const CellParameters& r = reducedCell;
   EXPECT_NEAR(r.a, 2, 0.005);
   EXPECT_NEAR(r.b, 3, 0.005);
   EXPECT_NEAR(r.c, 3, 0.005);
@@ -254,7 +266,7 @@ TEST_F(ReductionTest, ReducedMetricIsTheInputSeenThroughCellTransform) {
     SCOPED_TRACE(::testing::Message() << c.cell.a << " " << c.cell.b << " " << c.cell.c
                                       << " lattice " << c.latticeIndex);
     reduce(c.cell, c.latticeIndex);
-    const Mat3 m = toMat3(state.cellTransform);
+    const Mat3 m = toMat3(result.transform);
     const Mat3 start = toMat3(storedMatrix(kCentringBase + c.latticeIndex));
     const Mat3 reduction = multiply(m, inverse(start));
     std::array<double, 3> rowSum{};
@@ -265,10 +277,10 @@ TEST_F(ReductionTest, ReducedMetricIsTheInputSeenThroughCellTransform) {
       }
     }
     EXPECT_NEAR(determinant(reduction), 1, 1e-5);
-    const Mat3 seen = congruence(m, toMat3(state.inputMetric));
+    const Mat3 seen = congruence(m, toMat3(inputMetric));
     for (size_t i = 0; i < 3; ++i) {
       for (size_t j = 0; j < 3; ++j) {
-        EXPECT_NEAR(state.metric(static_cast<int>(i + 1), static_cast<int>(j + 1)), seen[i][j],
+        EXPECT_NEAR(result.metric(static_cast<int>(i + 1), static_cast<int>(j + 1)), seen[i][j],
                     0.005 * rowSum[i] * rowSum[j] + 1e-4)
             << i << j;
       }
@@ -277,29 +289,28 @@ TEST_F(ReductionTest, ReducedMetricIsTheInputSeenThroughCellTransform) {
 }
 
 TEST_F(ReductionTest, GuardAllowsTwoThousandApplications) {
-  state.cellTransform = Matrix3::identity();
-  state.reductionStepCount = 1999;
-  EXPECT_NO_THROW(applyTableMatrix(state, 1));
-  EXPECT_EQ(state.reductionStepCount, 2000);
-  EXPECT_EQ(state.cellTransform, matrixOf({0, 1, 0, 1, 0, 0, 0, 0, -1}));
+  for (int n = 1; n <= 1999; ++n) guard.count();
+  TransformMatrix t;
+  EXPECT_NO_THROW(t = applyTableMatrix(storedMatrix(1), Matrix3::identity(), guard));
+  EXPECT_EQ(guard.applications(), 2000);
+  EXPECT_EQ(t, matrixOf({0, 1, 0, 1, 0, 0, 0, 0, -1}));
+}
 
-  // The count restarts with every reduction.
-  state.workCell = cellOf(10, 10, 10, 90, 90, 90);
-  metricFromCell(state);
-  state.cellTransform = Matrix3::identity();
-  reduceCell(state);
-  EXPECT_EQ(state.reductionStepCount, 1);
+// The guard counts across everything one stored matrix's analysis applies; the reduction's
+// own steps are its part of that count.
+TEST_F(ReductionTest, StepsAreTheReductionsPartOfTheGuardsCount) {
+  for (int n = 1; n <= 5; ++n) guard.count();
+  reduce(cellOf(10, 10, 10, 90, 90, 90), 1);
+  EXPECT_EQ(result.steps, 1);
+  EXPECT_EQ(guard.applications(), 6);
 }
 
 // The console program shows the guard's message and ends with status 3
 // (tests/driver/core_screens_test.cpp).
 TEST_F(ReductionTest, GuardStopsTheAnalysisOnTheTwoThousandFirst) {
-  state.cellTransform = Matrix3::identity();
-  state.reductionStepCount = 2000;
-  EXPECT_THROW(applyTableMatrix(state, 8), ReductionGuardStop);
-  EXPECT_EQ(state.reductionStepCount, 2001);
-  // The application is multiplied in before the guard fires.
-  EXPECT_EQ(state.cellTransform, matrixOf({1, 0, 0, 0, 1, 0, 1, 1, 1}));
+  for (int n = 1; n <= 2000; ++n) guard.count();
+  EXPECT_THROW(applyTableMatrix(storedMatrix(8), Matrix3::identity(), guard), ReductionGuardStop);
+  EXPECT_EQ(guard.applications(), 2001);
 }
 
 // Cells so skewed that the reduction would need far more than 2000 steps: c = 1000 a
@@ -315,11 +326,41 @@ TEST_F(ReductionTest, GuardStopsAReductionThatDoesNotEndAfterExactly2001Applicat
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reducer fresh;
-    fresh.state.recordSteps = true;
-    EXPECT_THROW(fresh.reduce(c.cell, 1), ReductionGuardStop);
-    EXPECT_EQ(fresh.state.reductionStepCount, 2001);
+    EXPECT_THROW(fresh.reduceTraced(c.cell, 1), ReductionGuardStop);
+    EXPECT_EQ(fresh.guard.applications(), 2001);
     // Every step check before the stop was recorded; at least one per application.
-    EXPECT_GT(fresh.record.steps.size(), 2000u);
+    EXPECT_GT(fresh.steps.size(), 2000u);
+  }
+}
+
+// The step matrices are applied as the general product forms T . transform, also where a
+// zero of T meets an element that is not finite: 0 x infinity is not a number.
+TEST_F(ReductionTest, StepsMultiplyLikeTheGeneralProduct) {
+  // The cube P takes step 4 alone, diag(1, -1, -1).
+  const MetricTensor cube = metricOf(cellOf(10, 10, 10, 90, 90, 90));
+  struct Case {
+    const char* name;
+    Matrix3 start;
+  } cases[] = {
+      {"identity", Matrix3::identity()},
+      {"signed zeros", matrixOf({-0.0, 1, 0, 1, -0.0, 0, 0, 0, -1})},
+      {"an infinite element",
+       matrixOf({std::numeric_limits<double>::infinity(), 0, 0, 0, 1, 0, 0, 0, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReductionGuard fresh;
+    const Reduced reduced = durnix::reduce(cube, c.start, fresh, nullptr);
+    ASSERT_EQ(reduced.steps, 1);
+    const Matrix3 expected = matrixOf({1, 0, 0, 0, -1, 0, 0, 0, -1}).multiply(c.start);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        const float seen = reduced.transform(i, j), want = expected(i, j);
+        EXPECT_TRUE(std::bit_cast<uint32_t>(seen) == std::bit_cast<uint32_t>(want) ||
+                    (std::isnan(seen) && std::isnan(want)))
+            << i << j << ": " << seen << " for " << want;
+      }
+    }
   }
 }
 
@@ -335,14 +376,12 @@ TEST_F(ReductionTest, NonFiniteParametersAreAnOverflow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.metric = matrixOf({100, 0, 0, 0, 100, 0, 0, 0, 100});
-    state.metric(1, 1) = c.g11;
-    state.metric(2, 3) = state.metric(3, 2) = c.g23;
-    state.cellTransform = Matrix3::identity();
-    state.reductionStepCount = 7;
-    EXPECT_THROW(reduceCell(state), ReductionOverflow);
-    EXPECT_EQ(state.reductionStepCount, 0);
-    EXPECT_EQ(state.cellTransform, Matrix3::identity()) << "nothing applied";
+    MetricTensor metric = matrixOf({100, 0, 0, 0, 100, 0, 0, 0, 100});
+    metric(1, 1) = c.g11;
+    metric(2, 3) = metric(3, 2) = c.g23;
+    Reducer fresh;
+    EXPECT_THROW(fresh.reduceMetric(metric), ReductionOverflow);
+    EXPECT_EQ(fresh.guard.applications(), 0) << "nothing applied";
   }
 }
 
@@ -350,12 +389,12 @@ TEST_F(ReductionTest, NonFiniteParametersAreAnOverflow) {
 // (tests/driver/core_screens_test.cpp).
 TEST_F(ReductionTest, RecordedStepsHoldParametersAndTransformBeforeEachTest) {
   reduceTraced(cellOf(10, 10, 10, 90, 90, 90), 1);
-  ASSERT_EQ(record.steps.size(), 8u);
+  ASSERT_EQ(steps.size(), 8u);
   // Steps 1 to 8 are each recorded once, step 4 after 3 as the product is 0.
   std::vector<int> recordedSteps;
   for (const TraceEntry& e : traceEntries()) recordedSteps.push_back(e.step);
   EXPECT_EQ(recordedSteps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-  for (const ReductionStep& step : record.steps) {
+  for (const ReductionStep& step : steps) {
     SCOPED_TRACE(::testing::Message() << "step " << step.step);
     EXPECT_EQ(step.parameters, (std::array<float, 6>{10000, 10000, 10000, 0, 0, 0}));
     // The matrix of step 4 appears from the record of step 5 on.
@@ -369,15 +408,15 @@ TEST_F(ReductionTest, RecordedStepsHoldNegativeAndWideParameters) {
   reduceTraced(cellOf(10, 10, 10, 90, 90, 90), 2);
   const std::array<float, 6> negative{7500, 7500, 7500, -5000, -5000, -5000};
   bool negativeRecorded = false;
-  for (const ReductionStep& step : record.steps) {
+  for (const ReductionStep& step : steps) {
     negativeRecorded = negativeRecorded || step.parameters == negative;
   }
   EXPECT_TRUE(negativeRecorded);
 
   Reducer wide;
   wide.reduceTraced(cellOf(110, 110, 110, 90, 90, 90), 1);
-  ASSERT_FALSE(wide.record.steps.empty());
-  EXPECT_EQ(wide.record.steps.front().parameters,
+  ASSERT_FALSE(wide.steps.empty());
+  EXPECT_EQ(wide.steps.front().parameters,
             (std::array<float, 6>{1210000, 1210000, 1210000, 0, 0, 0}));
 }
 
@@ -385,22 +424,19 @@ TEST_F(ReductionTest, StepsAreRecordedOnlyWhenAsked) {
   struct Case {
     const char* name;
     bool recordSteps;
-    bool withRecord;
     size_t steps;
   } cases[] = {
-      {"recorded", true, true, 8},
-      {"not asked", false, true, 0},
-      {"asked without a record", true, false, 0},
+      {"recorded", true, 8},
+      {"not asked", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reducer fresh;
-    fresh.state.recordSteps = c.recordSteps;
-    if (!c.withRecord) fresh.state.record = nullptr;
+    fresh.tracing = c.recordSteps;
     fresh.reduce(cellOf(10, 10, 10, 90, 90, 90), 1);
-    EXPECT_EQ(fresh.record.steps.size(), c.steps);
-    EXPECT_EQ(fresh.state.reductionStepCount, 1);
-    EXPECT_EQ(fresh.state.cellTransform, matrixOf({1, 0, 0, 0, -1, 0, 0, 0, -1}));
+    EXPECT_EQ(fresh.steps.size(), c.steps);
+    EXPECT_EQ(fresh.result.steps, 1);
+    EXPECT_EQ(fresh.result.transform, matrixOf({1, 0, 0, 0, -1, 0, 0, 0, -1}));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "geometry/transform.h"
 #include "geometry_fixture.h"
 #include "lattice_math.h"
+#include "tables/matrix_table.h"
 
 namespace durnix {
 namespace {
@@ -201,8 +202,6 @@ std::vector<CellCase> randomCases() {
 }
 
 TEST(SpglibCheck, ReducedMetricAgreesWithNiggliReduction) {
-  testing::GeometrySession session;
-  AnalysisState& state = session.state;
   const std::vector<CellCase> cases = randomCases();
   int checked = 0, excluded = 0, failures = 0;
 
@@ -215,17 +214,15 @@ TEST(SpglibCheck, ReducedMetricAgreesWithNiggliReduction) {
         ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 
     // Our path.
-    state.workCell = c.cell;
-    state.latticeIndex = static_cast<int16_t>(c.latticeIndex);
-    metricFromCell(state);
-    ASSERT_GT(cellVolume(state, state.workCell), 0);
-    buildStartMatrix(state);
-    transformMetric(state);
-    const Mat3 startMetric = testing::toMat3(state.metric);
-    reduceCell(state);
-    const Mat3 ours = testing::toMat3(state.metric);
-    cellFromMetric(state);
-    const CellParameters reduced = state.workCell;
+    ASSERT_GT(cellVolume(c.cell), 0);
+    const TransformMatrix startTransform =
+        startMatrix(static_cast<Centring>(c.latticeIndex), kIdentityMatrix, Matrix3::identity());
+    const MetricTensor startTensor = transformMetric(metricOf(c.cell), startTransform);
+    const Mat3 startMetric = testing::toMat3(startTensor);
+    ReductionGuard guard;
+    const Reduced reducedMetric = reduce(startTensor, startTransform, guard, nullptr);
+    const Mat3 ours = testing::toMat3(reducedMetric.metric);
+    const CellParameters reduced = cellOf(reducedMetric.metric);
 
     // Every reduced form satisfies the Niggli conditions exactly, in units of 0.01 A^2.
     const NiggliForm units{std::nearbyint(100 * ours[0][0]), std::nearbyint(100 * ours[1][1]),
@@ -303,7 +300,7 @@ TEST(SpglibCheck, ReducedMetricAgreesWithNiggliReduction) {
       }
     }
     const double ratio = reducedVolume / inputVolume;
-    EXPECT_NEAR(testing::determinant(testing::toMat3(state.cellTransform)), ratio,
+    EXPECT_NEAR(testing::determinant(testing::toMat3(reducedMetric.transform)), ratio,
                 relative * ratio);
 
     if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() >

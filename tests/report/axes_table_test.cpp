@@ -21,13 +21,14 @@ using test_support::writtenLines;
 
 class AxesTable : public ::testing::Test, protected test_support::CubeResult {
  protected:
-  AxesTable() { state.activeCriterion = 2; }
+  AxesTable() { view.criterion = 2; }
+  void printTable() { printAxesTable(view.result.axes, view.criterion, view.axesFound, console); }
 };
 
 // Three perpendicular axes of the orthorhombic cell 5, 6, 7 with criterion 2.
 TEST_F(AxesTable, OrthorhombicExampleOnTheScreen) {
   setOrthorhombicAxes();
-  printAxesTable(state, console);
+  printTable();
   EXPECT_EQ(screenRows(screen(), 1, 7),
             R"(======  Based on 2-Fold Axes of Reduced Lattice  ======  (CRIT=  2.0; Nr= 3)
           AXES       ROWS         PRODUCTS        ANGLE WITH THE OTHER AXES
@@ -55,7 +56,7 @@ Nr    D    N   Direct Reciprocal Dot Delta    1   2   3
 TEST_F(AxesTable, PrintsFromTheCursor) {
   setOrthorhombicAxes();
   console.moveTo(12, 1);
-  printAxesTable(state, console);
+  printTable();
   EXPECT_EQ(screen().trimmedRow(11), "");
   EXPECT_EQ(screen().trimmedRow(12).substr(0, 6), "======");
   EXPECT_EQ(screen().trimmedRow(17), "3   7.000  2  0  0  1    0  0  1   1 0.00    90  90   0");
@@ -64,9 +65,9 @@ TEST_F(AxesTable, PrintsFromTheCursor) {
 // One lone axis: a single angle column, partner count 0, index product 2.
 TEST_F(AxesTable, OneAxis) {
   setAxis(1, {1, 1, 0}, {1, 1, 0}, 7.071f, 2, 0.5f, 0, {0});
-  state.axisCount = 1;
-  state.axesFound = 1;
-  printAxesTable(state, console);
+  view.result.axes.resize(1);
+  view.axesFound = 1;
+  printTable();
   EXPECT_EQ(screenRows(screen(), 1, 5),
             R"(======  Based on 2-Fold Axes of Reduced Lattice  ======  (CRIT=  2.0; Nr= 1)
           AXES       ROWS         PRODUCTS        ANGLE WITH THE OTHER AXES
@@ -83,9 +84,9 @@ TEST_F(AxesTable, NineAxesFitOneRowEach) {
     angles[static_cast<size_t>(i - 1)] = 0;
     setAxis(i, {-1, -2, -3}, {-3, -2, -1}, 123.456f, 2, 1.234f, 8, angles);
   }
-  state.axisCount = 9;
-  state.axesFound = 12;
-  printAxesTable(state, console);
+  view.result.axes.resize(9);
+  view.axesFound = 12;
+  printTable();
   EXPECT_EQ(screen().trimmedRow(3),
             "Nr    D    N   Direct Reciprocal Dot Delta    1   2   3   4   5   6   7   8   9");
   EXPECT_EQ(screen().trimmedRow(4),
@@ -114,10 +115,10 @@ TEST_F(AxesTable, NumbersThroughThePictures) {
   setOrthorhombicAxes();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row1);
-    state.axesFound = c.found;
-    state.axisList[1].deviation = c.delta;
+    view.axesFound = c.found;
+    view.result.axes[0].deviation = c.delta;
     console.clear();
-    printAxesTable(state, console);
+    printTable();
     EXPECT_EQ(screen().trimmedRow(1), c.row1);
     EXPECT_EQ(screen().trimmedRow(2).substr(0, 10), "          ");
     EXPECT_EQ(screen().trimmedRow(4), c.row4);
@@ -126,17 +127,17 @@ TEST_F(AxesTable, NumbersThroughThePictures) {
 
 TEST_F(AxesTable, CriterionInForce) {
   setOrthorhombicAxes();
-  state.activeCriterion = 0.5f;
-  printAxesTable(state, console);
+  view.criterion = 0.5f;
+  printTable();
   EXPECT_EQ(screen().trimmedRow(1),
             "======  Based on 2-Fold Axes of Reduced Lattice  ======  (CRIT=  0.5; Nr= 3)");
 }
 
 // With no axes (the debug pause) only the heading lines; the colour stays light blue.
 TEST_F(AxesTable, NoAxesOnTheScreen) {
-  state.axisCount = 0;
-  state.axesFound = 0;
-  printAxesTable(state, console);
+  view.result.axes.resize(0);
+  view.axesFound = 0;
+  printTable();
   EXPECT_EQ(screen().rowText(3), wholeRow("Nr    D    N   Direct Reciprocal Dot Delta "));
   EXPECT_EQ(screen().trimmedRow(4), "");
   EXPECT_EQ(screen().colour(), 9);
@@ -146,7 +147,7 @@ TEST_F(AxesTable, NoAxesOnTheScreen) {
 TEST_F(AxesTable, ListingForm) {
   setOrthorhombicAxes();
   const std::vector<std::string> lines =
-      writtenLines([&](ListingFile& listing) { writeAxesTable(state, listing); });
+      writtenLines([&](ListingFile& listing) { writeAxesTable(view.result.axes, listing); });
   const std::vector<std::string> expected = {
       "    ======  Based on 2-Fold Axes of Reduced Lattice  ======",
       "          AXES       ROWS         PRODUCTS        ANGLES WITH THE OTHER AXES",
@@ -159,14 +160,14 @@ TEST_F(AxesTable, ListingForm) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[1].size(), 76u);
   // The rows are the screen rows.
-  printAxesTable(state, console);
+  printTable();
   for (int r = 4; r <= 6; ++r) EXPECT_EQ(lines[static_cast<size_t>(r - 1)], screen().trimmedRow(r));
 }
 
 TEST_F(AxesTable, ListingFormWithoutAxes) {
-  state.axisCount = 0;
+  view.result.axes.resize(0);
   const std::vector<std::string> lines =
-      writtenLines([&](ListingFile& listing) { writeAxesTable(state, listing); });
+      writtenLines([&](ListingFile& listing) { writeAxesTable(view.result.axes, listing); });
   const std::vector<std::string> expected = {
       "    ======  Based on 2-Fold Axes of Reduced Lattice  ======",
       "          AXES       ROWS         PRODUCTS        ANGLES WITH THE OTHER AXES",

@@ -92,9 +92,8 @@ TEST_F(CurrentValues, StatusHeaderWithListingDebugAndLoop) {
   state.experimentalError = 0.5f;
   state.activeCriterion = 2;
   state.activeError = 0.05f;
-  state.loopLabel = "SUPER";
+  state.loop = CellLoop::super;
   state.determinantLimit = 2;
-  state.loopCellCount = 8;
   showCurrentValues(state, console);
   EXPECT_EQ(screen().trimmedRow(15),
             std::string(19, ' ') + "2-Axis Criterium  : 2.50 Degree       Hard-Copy");
@@ -107,7 +106,7 @@ TEST_F(CurrentValues, StatusHeaderWithListingDebugAndLoop) {
 
 // Lattice X shows the user matrix by rows from column 55, to the right of the cell.
 TEST_F(CurrentValues, UserMatrixBlock) {
-  state.inputLatticeLetter = "X";
+  state.lastCentring = Centring::X;
   state.userMatrix = matrixOf({-1, 0.5f, 0, 0, 1, 0, 2.25f, 0, -10});
   showCurrentValues(state, console);
   EXPECT_EQ(screen().rowText(7), placed({{28, "    C =   10.000"}, {60, "X-MATRIX"}}));

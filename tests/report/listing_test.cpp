@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_tables.h"
+#include "frontend/program_tables.h"
 #include "support/cube_result.h"
 #include "support/listing_reader.h"
 #include "support/program_run.h"
@@ -417,12 +417,12 @@ TEST(Listing, CannotBeCreated) {
 // Lines are never broken, however long numbers that do not fit their pictures make them.
 TEST(ListingBlock, LongLinesAreNotBroken) {
   test_support::CubeResult session;
-  ProgramState& state = session.state;
-  state.inputLatticeLetter = "X";
-  state.userMatrix = matrixOf({-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000});
-  state.cellTransform = matrixOf({1, 0, 0, 0, 1, 0, -100, -100, -100});
+  ResultView& view = session.view;
+  view.inputCentring = Centring::X;
+  view.userMatrix = matrixOf({-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000});
+  view.result.transform = matrixOf({1, 0, 0, 0, 1, 0, -100, -100, -100});
   const std::vector<std::string> lines =
-      writtenLines([&](ListingFile& listing) { writeListingBlock(state, listing); });
+      writtenLines([&](ListingFile& listing) { writeListingBlock(view, listing); });
   ASSERT_FALSE(lines.empty());
   std::string row = "%-1000 %-1000 %-1000 ";
   EXPECT_EQ(lines[0], " X = (" + row + " / " + row + " / " + row + " )");

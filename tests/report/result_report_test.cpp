@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_tables.h"
+#include "frontend/program_tables.h"
 #include "support/cube_result.h"
 #include "support/program_run.h"
 #include "support/screen_checks.h"
@@ -206,14 +206,12 @@ class ResultReport : public ::testing::Test, protected test_support::CubeResult 
 // The left matrix is cellTransform by rows, the right one transformInverse by columns; with a
 // matrix that is not symmetric the two orders differ.
 TEST_F(ResultReport, TransformationBlockShowsTheInverseByColumns) {
-  state.cellTransform = matrixOf({-1, 0.5f, 0, 0, 1, 0, 0, 0, 1});
-  state.transformInverse = matrixOf({-1, 0.5f, 0, 0, 1, 0, 0, 0, 1});
-  state.symmetryVerdict = "pseudo    ";
-  state.systemName = "monoclinic  ";
-  state.figureOfMerit = 0.125f;
-  state.systemLetter = "m";
-  state.resultReported = 0;
-  reportResult(state, console);
+  view.result.transform = matrixOf({-1, 0.5f, 0, 0, 1, 0, 0, 0, 1});
+  view.result.inverse = matrixOf({-1, 0.5f, 0, 0, 1, 0, 0, 0, 1});
+  view.result.verdict = Verdict::pseudo;
+  view.result.system = CrystalSystem::monoclinic;
+  view.result.figureOfMerit = 0.125f;
+  reportResult(view, console);
   EXPECT_EQ(screenRows(screen(), 1, 13), R"(
              Latt   a       b       c     Alpha   Beta  Gamma    Volume
 Input   Cell   P  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
@@ -231,34 +229,29 @@ Convent Cell  mP  10.000  10.000  10.000  90.00  90.00  90.00    1000.0
   EXPECT_EQ(screen().rowText(8).substr(65, 10), "pseudo    ");
   EXPECT_EQ(screen().rowText(9).substr(65, 12), "monoclinic  ");
   expectColours(screen(), {{8, 66, 75, 10}, {9, 66, 77, 10}});
-  EXPECT_EQ(state.resultReported, 1);
 }
 
 // Row 6 for a cell loop of several matrices: label, position, matrix, determinant class; 75
 // characters, so the transformation heading starts row 7 at column 1.
 TEST_F(ResultReport, StoredMatrixLine) {
+  // The matrices are the stored ones of the table.
   struct Case {
-    const char* label;
-    int16_t base, index, last, determinantClass;
-    Matrix3 matrix;
+    CellLoop loop;
+    int position, storedMatrix, determinantClass;
     const char* row6;
   } cases[] = {
-      {"SUPER", 15, 16, 23, 1, Matrix3::identity(),
+      {CellLoop::super, 1, 16, 1,
        "SUPER TRANSF: 1 (  1.0  0.0  0.0/  0.0  1.0  0.0/  0.0  0.0  1.0)   DET = 1"},
-      {"SUB  ", 71, 73, 79, 2, matrixOf({0.5f, -1, 0, 0, 1, 0, 0.5f, 0, -0.5f}),
-       "SUB   TRANSF: 2 (  0.5 -1.0  0.0/  0.0  1.0  0.0/  0.5  0.0 -0.5) 1/DET = 2"},
-      {"SUPER", 15, 40, 71, 4, matrixOf({4, 0, 0, 3, 1, 0, 0, 0, 1}),
+      {CellLoop::sub, 2, 73, 2,
+       "SUB   TRANSF: 2 (  1.0  0.0  0.0/  0.0  1.0  0.0/  0.0  0.0  0.5) 1/DET = 2"},
+      {CellLoop::super, 25, 40, 4,
        "SUPER TRANSF:25 (  4.0  0.0  0.0/  3.0  1.0  0.0/  0.0  0.0  1.0)   DET = 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row6);
-    state.loopLabel = c.label;
-    state.loopBase = c.base;
-    state.loopIndex = c.index;
-    state.loopLast = c.last;
-    state.determinantClass = c.determinantClass;
-    state.cellMatrixTable[static_cast<size_t>(c.index)] = c.matrix;
-    reportResult(state, console);
+    view.loopMatrix =
+        ResultView::LoopMatrix{c.loop, c.position, c.storedMatrix, c.determinantClass};
+    reportResult(view, console);
     EXPECT_EQ(screen().rowText(6), wholeRow(c.row6));
     EXPECT_EQ(screen().trimmedRow(6).size(), 75u);
     EXPECT_EQ(screen().trimmedRow(7),
@@ -280,20 +273,17 @@ TEST_F(ResultReport, StoredMatrixLine) {
 }
 
 TEST_F(ResultReport, NoStoredMatrixLineForALoopOfOneMatrix) {
-  state.loopLabel = "SUB  ";
-  state.loopBase = 71;
-  state.loopIndex = 72;
-  state.loopLast = 72;
-  reportResult(state, console);
+  view.loopMatrix.reset();
+  reportResult(view, console);
   EXPECT_EQ(screen().trimmedRow(6), "");
   EXPECT_EQ(screen().trimmedRow(7),
             " === Transformation matrix: input (a,b,c) to conventional cell (a',b',c') ===");
 }
 
 TEST_F(ResultReport, UserMatrixLineForLatticeX) {
-  state.inputLatticeLetter = "X";
-  state.userMatrix = TransformMatrix::identity();
-  reportResult(state, console);
+  view.inputCentring = Centring::X;
+  view.userMatrix = TransformMatrix::identity();
+  reportResult(view, console);
   const std::string row1 =
       "SPECIAL     X = (  1.00  0.00  0.00 /   0.00  1.00  0.00 /   0.00  0.00  1.00 )";
   EXPECT_EQ(row1.size(), 79u);
@@ -312,12 +302,12 @@ TEST_F(ResultReport, UserMatrixLineForLatticeX) {
 }
 
 TEST_F(ResultReport, TestLineAndJudgedVerdict) {
-  state.testNumber = 7;
-  state.testLabel = paddedTestLabel(testRecord(7));
-  state.testVerdict = "  O.K.";
-  reportResult(state, console);
-  ASSERT_EQ(state.testLabel.size(), 64u);
-  EXPECT_EQ(screen().rowText(1), wholeRow("TEST: " + state.testLabel));
+  view.testNumber = 7;
+  view.testLabel = paddedTestLabel(testRecord(7));
+  view.testPassed = true;
+  reportResult(view, console);
+  ASSERT_EQ(view.testLabel.size(), 64u);
+  EXPECT_EQ(screen().rowText(1), wholeRow("TEST: " + view.testLabel));
   expectColours(screen(), {{1, 1, 70, 11}, {5, 72, 77, 27}});
   EXPECT_EQ(screen().trimmedRow(5),
             "Convent Cell  cP  10.000  10.000  10.000  90.00  90.00  90.00    1000.0  O.K.");
@@ -333,21 +323,25 @@ TEST_F(ResultReport, LatticeNotes) {
       "            However here mI has a beta closer to 90 degrees in this case.";
   const std::string hR = "  Note: Rhombohedral cell in obverse setting on hexagonal axes";
   struct Case {
-    const char* lattice;
-    const char* system;
+    Centring lattice;
+    CrystalSystem system;
     std::string row19, row20;
   } cases[] = {
-      {"I", "m", mI1, mI2}, {"R", "h", hR, ""}, {"C", "m", "", ""},
-      {"I", "o", "", ""},   {"P", "h", "", ""}, {"R", "c", "", ""},
+      {Centring::I, CrystalSystem::monoclinic, mI1, mI2},
+      {Centring::R, CrystalSystem::trigonal, hR, ""},
+      {Centring::R, CrystalSystem::hexagonal, hR, ""},
+      {Centring::C, CrystalSystem::monoclinic, "", ""},
+      {Centring::I, CrystalSystem::orthorhombic, "", ""},
+      {Centring::P, CrystalSystem::hexagonal, "", ""},
+      {Centring::R, CrystalSystem::cubic, "", ""},
   };
   setAxis(1, {0, 1, 0}, {0, 1, 0}, 6, 1, 0.2f, 0, {0});
-  state.axisCount = 1;
-  state.axesFound = 1;
+  view.axesFound = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.system) + c.lattice);
-    state.latticeText = c.lattice;
-    state.systemLetter = c.system;
-    reportResult(state, console);
+    SCOPED_TRACE(std::string(systemName(c.system)) + " " + std::string(centringLetter(c.lattice)));
+    view.result.centring = c.lattice;
+    view.result.system = c.system;
+    reportResult(view, console);
     EXPECT_EQ(screen().trimmedRow(15), "1   6.000  0  0  1  0    0  1  0   1 0.20     0");
     EXPECT_EQ(screen().trimmedRow(16), "");
     EXPECT_EQ(screen().trimmedRow(19), c.row19);
@@ -359,10 +353,10 @@ TEST_F(ResultReport, LatticeNotes) {
 
 // Without axes in use: the message on row 12, no table and no note.
 TEST_F(ResultReport, NoAxesMessage) {
-  state.axisCount = 0;
-  state.latticeText = "I";
-  state.systemLetter = "m";
-  reportResult(state, console);
+  view.result.axes.clear();
+  view.result.centring = Centring::I;
+  view.result.system = CrystalSystem::monoclinic;
+  reportResult(view, console);
   EXPECT_EQ(screen().rowText(12), wholeRow("       No 2-Fold Axes in Reduced Cell "));
   expectColours(screen(), {{12, 1, 38, 15}});
   for (int r = 13; r <= 25; ++r) EXPECT_EQ(screen().trimmedRow(r), "") << "row " << r;
@@ -372,9 +366,9 @@ TEST_F(ResultReport, NoAxesMessage) {
 
 // Values that do not fit their pictures: "%" and the plain form, the rest of the line moved.
 TEST_F(ResultReport, ValuesThatDoNotFitThePicture) {
-  state.inputCell.a = 1000;
-  state.inputVolume = 12345678;
-  reportResult(state, console);
+  view.inputCell.a = 1000;
+  view.inputVolume = 12345678;
+  reportResult(view, console);
   // The edge takes 7 columns instead of 8; the volume, seven significant digits in the plain
   // form, the width of that form.
   EXPECT_EQ(

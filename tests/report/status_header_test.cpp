@@ -1,5 +1,5 @@
 // The status header at rows 15 to 19: criteria, listing and debug flags, the cell loop.
-#include "frontend/status_header.h"
+#include "report/status_header.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ class StatusHeaderScreen : public ::testing::Test {
 
 // Criterion 1, error 0.1, listing on, debug on, a super-cell loop of limit 4.
 TEST_F(StatusHeaderScreen, AllFlagsAndASuperCellLoop) {
-  showStatusHeader(console, "SUPER", 1, 0.1f, 56, 4, 1, 1);
+  showStatusHeader(console, CellLoop::super, 1, 0.1f, 56, 4, 1, 1);
   const std::string row15 = "2-Axis Criterium  : 1.00 Degree       Hard-Copy ";
   const std::string row17 = std::string(19, ' ') + "Experimental Error: 0.10 Degree       DEBUG ";
   const std::string row19 = std::string(19, ' ') + "SUPER Cell Loop   :56,   DET= 4 ";
@@ -66,11 +66,11 @@ TEST_F(StatusHeaderScreen, AllFlagsAndASuperCellLoop) {
   EXPECT_EQ(screen().column(), 1);
 }
 
-// Limit 1 writes rows 15 and 17 only, whatever the loop label.
+// Limit 1 writes rows 15 and 17 only, whatever the loop.
 TEST_F(StatusHeaderScreen, LimitOneWritesTwoRows) {
-  for (const char* label : {"SUPER", "SUB  ", "     "}) {
-    SCOPED_TRACE(std::string("label \"") + label + "\"");
-    showStatusHeader(console, label, 2, 0.05f, 1, 1, -1, 0);
+  for (CellLoop loop : {CellLoop::super, CellLoop::sub, CellLoop::none}) {
+    SCOPED_TRACE(::testing::Message() << "loop " << static_cast<int>(loop));
+    showStatusHeader(console, loop, 2, 0.05f, 1, 1, -1, 0);
     const std::string row15 = "2-Axis Criterium  : 2.00 Degree";
     const std::string row17 = std::string(19, ' ') + "Experimental Error: 0.05 Degree";
     EXPECT_EQ(screen().rowText(15), overDots(20, row15));
@@ -96,7 +96,7 @@ TEST_F(StatusHeaderScreen, SubCellLoop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row19);
-    showStatusHeader(console, "SUB  ", 1, 0.1f, c.cells, c.limit, -1, 0);
+    showStatusHeader(console, CellLoop::sub, 1, 0.1f, c.cells, c.limit, -1, 0);
     EXPECT_EQ(screen().rowText(19), overDots(1, std::string(19, ' ') + c.row19));
     EXPECT_EQ(screen().rowText(18), std::string(80, '.'));
   }
@@ -113,7 +113,7 @@ TEST_F(StatusHeaderScreen, CriteriaThroughTheirPicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row15);
-    showStatusHeader(console, "SUPER", c.criterion, c.error, 1, 1, -1, 0);
+    showStatusHeader(console, CellLoop::super, c.criterion, c.error, 1, 1, -1, 0);
     EXPECT_EQ(screen().rowText(15), overDots(20, c.row15));
     EXPECT_EQ(screen().rowText(17), overDots(1, std::string(19, ' ') + c.row17));
   }

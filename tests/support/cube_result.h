@@ -1,48 +1,46 @@
-// A started program holding a result ready to report: the primitive cube of edge 10, and
-// axes set by hand for the tables that show them.
+// A started program and a result ready to report: the primitive cube of edge 10, and axes set
+// by hand for the tables that show them.
 #pragma once
 
 #include <array>
 #include <initializer_list>
 #include <vector>
 
-#include "state/program_state.h"
+#include "report/result_report.h"
 #include "support/started_program.h"
+#include "support/values.h"
 
 namespace durnix::test_support {
 
-// A matrix from its nine elements, row by row.
-inline Matrix3 matrixOf(std::initializer_list<float> rowByRow) {
-  Matrix3 m;
-  size_t k = 0;
-  for (float value : rowByRow) m.element[k++] = value;
-  return m;
-}
-
-// The state as the run loop has it after the result of the primitive cubic cell of edge 10:
-// identity matrices, no axes, no cell loop, criterion 1.
+// The result of the primitive cubic cell of edge 10 as the run loop hands it to the reports:
+// identity matrices, no axes, no cell loop, criterion 1; the state as that run left it.
 struct CubeResult : StartedProgram {
   CubeResult() {
     const CellParameters cube{10, 10, 10, 90, 90, 90};
-    state.inputLatticeLetter = "P";
-    state.inputCell = state.reducedCell = state.workCell = cube;
-    state.inputVolume = state.reducedVolume = state.conventionalVolume = 1000;
-    state.reducedLatticeLetter = "P";
-    state.systemLetter = "c";
-    state.latticeText = "P";
-    state.testVerdict = "      ";
-    state.cellTransform = state.transformInverse = TransformMatrix::identity();
-    state.symmetryVerdict = "metrically";
-    state.systemName = "cubic        ";
-    state.figureOfMerit = 0;
-    state.axisCount = 0;
+    state.inputCell = cube;
+    state.lastCentring = view.inputCentring = Centring::P;
+    view.userMatrix = state.userMatrix;
+    view.inputCell = view.reducedCell = cube;
+    view.inputVolume = view.reducedVolume = 1000;
+    view.criterion = state.activeCriterion;
+    view.rows = state.carry.rows;
+    ClassificationResult& result = view.result;
+    result.system = CrystalSystem::cubic;
+    result.centring = Centring::P;
+    result.cell = cube;
+    result.volume = 1000;
+    result.transform = result.inverse = TransformMatrix::identity();
+    result.verdict = Verdict::metric;
+    result.figureOfMerit = 0;
   }
 
-  // Axis i of the list from its direct and reciprocal rows, length, index product,
+  // Axis i (1..) of the result from its direct and reciprocal rows, length, index product,
   // deviation, partner count and angles to the axes 1..n.
   void setAxis(int i, std::array<float, 3> direct, std::array<float, 3> reciprocal, float length,
                float product, float delta, float partners, std::vector<float> angles) {
-    TwoFoldAxis& axis = state.axisList[static_cast<size_t>(i)];
+    std::vector<TwoFoldAxis>& axes = view.result.axes;
+    if (axes.size() < static_cast<size_t>(i)) axes.resize(static_cast<size_t>(i), TwoFoldAxis{});
+    TwoFoldAxis& axis = axes[static_cast<size_t>(i - 1)];
     axis.direct = direct;
     axis.reciprocal = reciprocal;
     axis.deviation = delta;
@@ -57,9 +55,11 @@ struct CubeResult : StartedProgram {
     setAxis(1, {1, 0, 0}, {1, 0, 0}, 5, 1, 0, 2, {0, 90, 90});
     setAxis(2, {0, 1, 0}, {0, 1, 0}, 6, 1, 0, 2, {90, 0, 90});
     setAxis(3, {0, 0, 1}, {0, 0, 1}, 7, 1, 0, 2, {90, 90, 0});
-    state.axisCount = 3;
-    state.axesFound = 3;
+    view.result.axes.resize(3);
+    view.axesFound = 3;
   }
+
+  ResultView view;
 };
 
 }  // namespace durnix::test_support

@@ -31,6 +31,8 @@ class WatchedTerminal : public MemoryTerminal {
   void showProgress(const Screen& screen) override {
     if (watcher) watcher(screen);
   }
+  // A watched terminal looks at the screen while the program works: every screen is painted.
+  bool showsWork() const override { return static_cast<bool>(watcher); }
 };
 
 // Keys and lines are queued before the run; the screens of the run stay for the checks.

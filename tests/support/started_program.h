@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/memory_terminal.h"
-#include "driver/program_tables.h"
 #include "driver/startup.h"
+#include "frontend/program_tables.h"
 #include "state/program_state.h"
 
 namespace durnix::test_support {

@@ -78,12 +78,10 @@ TEST_F(AxisAngles, CountsAndExtremesOfKnownLattices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
-    ASSERT_EQ(state.axisCount, c.axes);
-    state.maxAxisAngle = 45;  // left from an earlier call
-    state.minAxisAngle = 100;
-    computeAxisAngles(state);
-    EXPECT_NEAR(state.maxAxisAngle, c.maxAngle, 1e-3);
-    EXPECT_NEAR(state.minAxisAngle, c.minAngle, 1e-3);
+    ASSERT_EQ(axes.count, c.axes);
+    angles = computeAxisAngles(axes, lattice.criterion);
+    EXPECT_NEAR(angles.largest, c.maxAngle, 1e-3);
+    EXPECT_NEAR(angles.smallest, c.minAngle, 1e-3);
     for (const Partners& p : c.partners) {
       const int j = axisNumber(p.row[0], p.row[1], p.row[2]);
       ASSERT_GT(j, 0);
@@ -109,20 +107,20 @@ TEST_F(AxisAngles, CountsAndExtremesOfKnownLattices) {
 // Exactly perpendicular rows of a rectangular cell meet at exactly 90 degrees.
 TEST_F(AxisAngles, PerpendicularRowsOfARectangularCellGiveExactlyNinety) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
-  computeAxisAngles(state);
+  angles = computeAxisAngles(axes, lattice.criterion);
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j)
       EXPECT_EQ(axis(i).angles[static_cast<size_t>(j - 1)], i == j ? 0.0f : 90.0f);
   }
-  EXPECT_EQ(state.maxAxisAngle, 90.0f);
-  EXPECT_EQ(state.minAxisAngle, 90.0f);
+  EXPECT_EQ(angles.largest, 90.0f);
+  EXPECT_EQ(angles.smallest, 90.0f);
 }
 
 // Two axes in the x-y plane: (1, 0, 0) and (c, sqrt(1 - c^2), 0), whose dot product is c.
 class AxisPairAngle : public SymmetryTest {
  protected:
   void setPair(double c) {
-    state.axisCount = 2;
+    axes.count = 2;
     axis(1).unitVector[0] = 1;
     axis(1).unitVector[1] = 0;
     axis(1).unitVector[2] = 0;
@@ -158,8 +156,8 @@ TEST_F(AxisPairAngle, DotProductBelowTheLimitIsARightAngleAndTheCountIsStrict) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setPair(c.dot);
-    state.activeCriterion = stored(c.criterion);
-    computeAxisAngles(state);
+    lattice.criterion = stored(c.criterion);
+    angles = computeAxisAngles(axes, lattice.criterion);
     const double expected = 90 + std::asin(std::fabs(c.dot)) * 180 / std::numbers::pi;
     if (c.exactlyNinety) {
       EXPECT_EQ(axis(1).angles[1], 90.0f);
@@ -170,8 +168,8 @@ TEST_F(AxisPairAngle, DotProductBelowTheLimitIsARightAngleAndTheCountIsStrict) {
     EXPECT_EQ(axis(2).angles[0], axis(1).angles[1]);
     EXPECT_EQ(axis(1).partners, c.partners);
     EXPECT_EQ(axis(2).partners, c.partners);
-    EXPECT_EQ(state.maxAxisAngle, axis(1).angles[1]);
-    EXPECT_EQ(state.minAxisAngle, axis(1).angles[1]);
+    EXPECT_EQ(angles.largest, axis(1).angles[1]);
+    EXPECT_EQ(angles.smallest, axis(1).angles[1]);
   }
 }
 
@@ -192,7 +190,7 @@ TEST_F(AxisPairAngle, AnglesAreFoldedIntoNinetyToOneEighty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "dot " << c.dot);
     setPair(c.dot);
-    computeAxisAngles(state);
+    angles = computeAxisAngles(axes, lattice.criterion);
     EXPECT_NEAR(axis(1).angles[1], c.angle, 1e-3);
     EXPECT_EQ(axis(1).partners, 0);
   }
@@ -204,12 +202,10 @@ TEST_F(AxisPairAngle, NoPairLeavesTheExtremesAtZeroAndOneEighty) {
     setPair(0);
     axis(1).partners = 5;
     axis(1).angles[0] = 33;
-    state.axisCount = count;
-    state.maxAxisAngle = 120;
-    state.minAxisAngle = 90;
-    computeAxisAngles(state);
-    EXPECT_EQ(state.maxAxisAngle, 0.0f);
-    EXPECT_EQ(state.minAxisAngle, 180.0f);
+    axes.count = count;
+    angles = computeAxisAngles(axes, lattice.criterion);
+    EXPECT_EQ(angles.largest, 0.0f);
+    EXPECT_EQ(angles.smallest, 180.0f);
     if (count == 1) {
       EXPECT_EQ(axis(1).partners, 0.0f);
       EXPECT_EQ(axis(1).angles[0], 0.0f);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -21,8 +22,6 @@ using namespace symmetry_testing;
 
 using AxisSearch = SymmetryTest;
 using LatticeRowOrder = SymmetryTest;
-
-constexpr float kUntouched = -77;
 
 // Length of the direct row [u v w] in the reduced metric, in double.
 double rowLengthIn(const MetricTensor& g, const AxisPair& p) {
@@ -79,19 +78,15 @@ TEST_F(AxisSearch, KnownLatticesGiveTheirAxesInSearchOrder) {
     SCOPED_TRACE(c.name);
     // The partner count and the angles belong to the angle computation: a slot the search
     // fills is cleared first, so nothing of an earlier use of the slot remains in them.
-    for (TwoFoldAxis& slot : state.axisList) {
-      slot.partners = kUntouched;
-      slot.angles.fill(kUntouched);
-    }
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     EXPECT_EQ(axesInUse(), c.axes);
-    EXPECT_EQ(state.axisCount, static_cast<int>(c.axes.size()));
-    EXPECT_EQ(state.axesFound, static_cast<int>(c.axes.size()));
-    for (int j = 1; j <= state.axisCount; ++j) {
+    EXPECT_EQ(axes.count, static_cast<int>(c.axes.size()));
+    EXPECT_EQ(axes.found, static_cast<int>(c.axes.size()));
+    for (int j = 1; j <= axes.count; ++j) {
       SCOPED_TRACE(::testing::Message() << pairOf(axis(j)));
       EXPECT_GE(axis(j).deviation, 0.0f);
       EXPECT_LE(axis(j).deviation, c.largestDelta);
-      EXPECT_NEAR(axis(j).length, rowLengthIn(state.metric, pairOf(axis(j))), 1e-4);
+      EXPECT_NEAR(axis(j).length, rowLengthIn(reducedMetric, pairOf(axis(j))), 1e-4);
       const double norm =
           std::hypot(axis(j).unitVector[0], axis(j).unitVector[1], axis(j).unitVector[2]);
       EXPECT_NEAR(norm, 1.0, 1e-6);
@@ -119,31 +114,30 @@ TEST_F(AxisSearch, PairExactlyAtTheCriterionIsAccepted) {
     SCOPED_TRACE(::testing::Message()
                  << c.pair << " in " << c.cell.a << " " << c.cell.b << " " << c.cell.c);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
-    state.orthoMatrix(2, 1) = state.orthoMatrix(3, 1) = state.orthoMatrix(3, 2) = 0;
-    state.fracMatrix(2, 1) = state.fracMatrix(3, 1) = state.fracMatrix(3, 2) = 0;
+    Frame& frame = lattice.frame;
+    frame.ortho(2, 1) = frame.ortho(3, 1) = frame.ortho(3, 2) = 0;
+    frame.frac(2, 1) = frame.frac(3, 1) = frame.frac(3, 2) = 0;
     for (int i = 1; i <= 3; ++i) {
       const float edge = i == 1 ? c.cell.a : i == 2 ? c.cell.b : c.cell.c;
-      ASSERT_EQ(state.orthoMatrix(i, i), edge);
-      ASSERT_EQ(state.fracMatrix(i, i), 1 / edge);
+      ASSERT_EQ(frame.ortho(i, i), edge);
+      ASSERT_EQ(frame.frac(i, i), 1 / edge);
     }
-    prepareLatticeRows(state);
+    lattice.rows = latticeRowsOf(tableLatticeRows(), frame.ortho, false);
     auto found = [&] {
-      for (int j = 1; j <= state.axisCount; ++j) {
+      for (int j = 1; j <= axes.count; ++j) {
         if (pairOf(axis(j)) == c.pair) return j;
       }
       return 0;
     };
-    state.criterionTan2 = 0.25f;
-    searchTwoFoldAxes(state);
-    ASSERT_LE(state.axesFound, 100);  // nothing pruned
+    axes = searchAxes(lattice.rows, frame, 0.25f);
+    ASSERT_LE(axes.found, 100);  // nothing pruned
     const int j = found();
     ASSERT_GT(j, 0) << "rejected at its own tan^2";
     EXPECT_NEAR(axis(j).deviation, delta, 1e-4);
-    const int16_t atTheLimit = state.axesFound;
-    state.criterionTan2 = std::nextafter(0.25f, 0.0f);
-    searchTwoFoldAxes(state);
+    const int16_t atTheLimit = axes.found;
+    axes = searchAxes(lattice.rows, frame, std::nextafter(0.25f, 0.0f));
     EXPECT_EQ(found(), 0) << "accepted below its tan^2";
-    EXPECT_LT(state.axesFound, atTheLimit);
+    EXPECT_LT(axes.found, atTheLimit);
   }
 }
 
@@ -182,12 +176,12 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
     SCOPED_TRACE(::testing::Message() << "criterion " << criterion);
     setCriteria(criterion, 0.1);
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-    const std::vector<ModelPair> model = cubePairsWithin(state.latticeRows, criterion);
+    const std::vector<ModelPair> model = cubePairsWithin(lattice.rows.rows, criterion);
     const int accepted = static_cast<int>(model.size());
-    EXPECT_EQ(state.axesFound, accepted);
+    EXPECT_EQ(axes.found, accepted);
     if (accepted <= 100) {
       // Nothing pruned: every accepted pair in the order of the search.
-      ASSERT_EQ(state.axisCount, accepted);
+      ASSERT_EQ(axes.count, accepted);
       for (int j = 1; j <= accepted; ++j) {
         EXPECT_EQ(pairOf(axis(j)), model[static_cast<size_t>(j - 1)].pair) << "axis " << j;
         EXPECT_NEAR(axis(j).deviation, model[static_cast<size_t>(j - 1)].delta, 1e-3);
@@ -196,7 +190,7 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
     }
     // Cut to 50 at the 101st pair and again at every refill of the list.
     const int expectedCount = 51 + (accepted - 101) % 50;
-    ASSERT_EQ(state.axisCount, expectedCount);
+    ASSERT_EQ(axes.count, expectedCount);
     // The survivors of the last cut stand first, in ascending deviation...
     for (int j = 2; j <= 50; ++j)
       EXPECT_LE(axis(j - 1).deviation, axis(j).deviation) << "axis " << j;
@@ -220,13 +214,10 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
   }
 }
 
-// The lengths that prepareLatticeRows gives the rows `rows` in the frame of `state`.
-std::vector<float> lengthsOf(const AnalysisState& state, const LatticeRowList& rows) {
-  AnalysisState copy = state;
-  copy.latticeRows = rows;
-  copy.sortRowsByLength = false;
-  prepareLatticeRows(copy);
-  return {copy.rowLength.begin() + 1, copy.rowLength.end()};
+// The lengths that latticeRowsOf gives the rows `rows` in the frame whose O is `ortho`.
+std::vector<float> lengthsOf(const Matrix3& ortho, const LatticeRowList& rows) {
+  const LatticeRows unsorted = latticeRowsOf(rows, ortho, false);
+  return {unsorted.length.begin() + 1, unsorted.length.end()};
 }
 
 // `rows` ordered by ascending length, rows of equal length in their given order.
@@ -241,18 +232,18 @@ LatticeRowList stablySortedByLength(const LatticeRowList& rows, const std::vecto
 }
 
 // Each row's geometry and length belong to the row that now stands at its place.
-void expectGeometryFollowsRows(AnalysisState& state) {
-  for (int i = 1; i <= 37; ++i) {
+void expectGeometryFollowsRows(const LatticeRows& rows, const Matrix3& ortho) {
+  for (size_t i = 1; i <= 37; ++i) {
     SCOPED_TRACE(::testing::Message() << "row " << i);
-    rowToCartesian(state, i);
-    const auto& g = state.rowGeometry[static_cast<size_t>(i)];
-    const double x = state.rowCartesian[0], y = state.rowCartesian[1], z = state.rowCartesian[2];
-    EXPECT_EQ(g[7], state.rowCartesian[0]);
-    EXPECT_EQ(g[8], state.rowCartesian[1]);
-    EXPECT_EQ(g[9], state.rowCartesian[2]);
+    const std::array<float, 3> cartesian = cartesianOf(rows.rows[i], ortho);
+    const auto& g = rows.geometry[i];
+    const double x = cartesian[0], y = cartesian[1], z = cartesian[2];
+    EXPECT_EQ(g[7], cartesian[0]);
+    EXPECT_EQ(g[8], cartesian[1]);
+    EXPECT_EQ(g[9], cartesian[2]);
     EXPECT_EQ(g[1], stored(x * x));
     EXPECT_EQ(g[6], stored(z * y));
-    EXPECT_NEAR(state.rowLength[static_cast<size_t>(i)], std::sqrt(x * x + y * y + z * z), 1e-5);
+    EXPECT_NEAR(rows.length[i], std::sqrt(x * x + y * y + z * z), 1e-5);
   }
 }
 
@@ -260,51 +251,53 @@ void expectGeometryFollowsRows(AnalysisState& state) {
 // (tests/driver/core_screens_test.cpp).
 TEST_F(LatticeRowOrder, RowsKeepTheirStoredOrderWithoutSorting) {
   const LatticeRowList& table = tableLatticeRows();
-  state.sortRowsByLength = false;
-  // Cells one after the other on the same record: none of them changes the order.
+  sortRowsByLength = false;
+  // Cells one after the other, each starting from the order the one before left: none of
+  // them changes the order.
   const CellParameters cells[] = {cellOf(5, 6, 7, 90, 90, 90), cellOf(10, 10, 10, 90, 90, 90),
                                   cellOf(5, 5, 8, 90, 90, 120)};
   for (const CellParameters& cell : cells) {
     SCOPED_TRACE(::testing::Message() << cell.a << " " << cell.b << " " << cell.c);
     ASSERT_NO_FATAL_FAILURE(searchCell(cell, P));
-    EXPECT_EQ(state.latticeRows, table);
-    EXPECT_EQ(record.rowLength, state.rowLength);
-    expectGeometryFollowsRows(state);
+    EXPECT_EQ(lattice.rows.rows, table);
+    expectGeometryFollowsRows(lattice.rows, lattice.frame.ortho);
   }
 }
 
 TEST_F(LatticeRowOrder, SortingByLengthCarriesTheOrderIntoTheNextCell) {
   const LatticeRowList& table = tableLatticeRows();
-  state.sortRowsByLength = true;
+  sortRowsByLength = true;
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
-  const LatticeRowList afterFirst = state.latticeRows;
-  EXPECT_EQ(afterFirst, stablySortedByLength(table, lengthsOf(state, table)));
+  const LatticeRowList afterFirst = lattice.rows.rows;
+  EXPECT_EQ(afterFirst, stablySortedByLength(table, lengthsOf(lattice.frame.ortho, table)));
   EXPECT_EQ(afterFirst[1], (LatticeRow{1, 0, 0}));
   EXPECT_EQ(afterFirst[2], (LatticeRow{0, 1, 0}));
   EXPECT_EQ(afterFirst[3], (LatticeRow{0, 0, 1}));
   for (int i = 2; i <= 37; ++i) {
-    EXPECT_LE(state.rowLength[static_cast<size_t>(i - 1)], state.rowLength[static_cast<size_t>(i)]);
+    EXPECT_LE(lattice.rows.length[static_cast<size_t>(i - 1)],
+              lattice.rows.length[static_cast<size_t>(i)]);
   }
-  expectGeometryFollowsRows(state);
+  expectGeometryFollowsRows(lattice.rows, lattice.frame.ortho);
   // The axis search walks the rows in their new order.
   EXPECT_EQ(axesInUse(), (std::vector<AxisPair>{
                              {1, 0, 0, 1, 0, 0, 1}, {0, 1, 0, 0, 1, 0, 1}, {0, 0, 1, 0, 0, 1, 1}}));
 
   // A cube: its rows of equal length keep the order of the previous cell, not of the table.
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-  const LatticeRowList afterCube = state.latticeRows;
-  EXPECT_EQ(afterCube, stablySortedByLength(afterFirst, lengthsOf(state, afterFirst)));
-  EXPECT_NE(afterCube, stablySortedByLength(table, lengthsOf(state, table)));
+  const LatticeRowList afterCube = lattice.rows.rows;
+  EXPECT_EQ(afterCube,
+            stablySortedByLength(afterFirst, lengthsOf(lattice.frame.ortho, afterFirst)));
+  EXPECT_NE(afterCube, stablySortedByLength(table, lengthsOf(lattice.frame.ortho, table)));
   EXPECT_EQ(afterCube[1], (LatticeRow{1, 0, 0}));
   EXPECT_EQ(afterCube[3], (LatticeRow{0, 0, 1}));
   EXPECT_EQ(pairOf(axis(1)), (AxisPair{1, 0, 0, 1, 0, 0, 1}));
-  expectGeometryFollowsRows(state);
+  expectGeometryFollowsRows(lattice.rows, lattice.frame.ortho);
 
   // With sorting off again the order stays as the last sort left it.
-  state.sortRowsByLength = false;
+  sortRowsByLength = false;
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
-  EXPECT_EQ(state.latticeRows, afterCube);
-  expectGeometryFollowsRows(state);
+  EXPECT_EQ(lattice.rows.rows, afterCube);
+  expectGeometryFollowsRows(lattice.rows, lattice.frame.ortho);
 }
 
 }  // namespace

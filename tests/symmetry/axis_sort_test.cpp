@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "analysis/analysis_state.h"
 #include "axis_values.h"
 
 namespace durnix {
@@ -31,10 +30,10 @@ class AxisSort : public ::testing::Test {
   // Axes 1..keys.size() tagged 1, 2, ... with their keys in `key`; one more tagged record
   // beyond axisCount with the smallest key of all.
   void fill(float TwoFoldAxis::*key, const std::vector<float>& keys) {
-    state.axisCount = static_cast<int16_t>(keys.size());
+    axes.count = static_cast<int16_t>(keys.size());
     for (size_t j = 1; j <= keys.size() + 1; ++j) {
-      state.axisList[j] = taggedAxis(static_cast<int>(j));
-      state.axisList[j].*key = j <= keys.size() ? keys[j - 1] : -1000;
+      axes.list[j] = taggedAxis(static_cast<int>(j));
+      axes.list[j].*key = j <= keys.size() ? keys[j - 1] : -1000;
     }
   }
 
@@ -42,12 +41,12 @@ class AxisSort : public ::testing::Test {
   std::vector<int> order(int count) const {
     std::vector<int> ids;
     for (int j = 1; j <= count; ++j) {
-      ids.push_back(static_cast<int>(state.axisList[static_cast<size_t>(j)].direct[0]) / 100);
+      ids.push_back(static_cast<int>(axes.list[static_cast<size_t>(j)].direct[0]) / 100);
     }
     return ids;
   }
 
-  AnalysisState state{};
+  AxisSet axes{};
 };
 
 TEST_F(AxisSort, AscendingWithEqualKeysInTheirOrderAndOnlyTheAnglesStaying) {
@@ -75,12 +74,12 @@ TEST_F(AxisSort, AscendingWithEqualKeysInTheirOrderAndOnlyTheAnglesStaying) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fill(c.key, c.keys);
-    sortAxes(state, c.key);
+    sortAxes(axes, c.key);
     const int count = static_cast<int>(c.keys.size());
     EXPECT_EQ(order(count), c.order);
     for (int j = 1; j <= count; ++j) {
       SCOPED_TRACE(::testing::Message() << "position " << j);
-      const TwoFoldAxis& axis = state.axisList[static_cast<size_t>(j)];
+      const TwoFoldAxis& axis = axes.list[static_cast<size_t>(j)];
       const int id = c.order[static_cast<size_t>(j - 1)];
       TwoFoldAxis original = taggedAxis(id);
       original.*c.key = c.keys[static_cast<size_t>(id - 1)];
@@ -92,16 +91,36 @@ TEST_F(AxisSort, AscendingWithEqualKeysInTheirOrderAndOnlyTheAnglesStaying) {
       }
     }
     // The record beyond axisCount is not part of the sort.
-    EXPECT_EQ(state.axisList[static_cast<size_t>(count + 1)].direct[0], (count + 1) * 100 + 1);
+    EXPECT_EQ(axes.list[static_cast<size_t>(count + 1)].direct[0], (count + 1) * 100 + 1);
+  }
+}
+
+// Keys of their own (the passes' partner keys) move with their axes, and the partner counts
+// move with the axes as every member but the angles does.
+TEST_F(AxisSort, OwnKeysMoveWithTheirAxes) {
+  fill(&TwoFoldAxis::deviation, {0, 0, 0, 0});
+  AxisKeys keys{};
+  const float given[] = {4010, 2010, 4014.142f, 14.1f};
+  for (size_t j = 1; j <= 4; ++j) keys[j] = given[j - 1];
+  keys[5] = -1;  // beyond the axes in use
+  sortAxes(axes, keys);
+  EXPECT_EQ(order(4), (std::vector<int>{4, 2, 1, 3}));
+  EXPECT_EQ(std::vector<float>(keys.begin() + 1, keys.begin() + 5),
+            (std::vector<float>{14.1f, 2010, 4010, 4014.142f}));
+  EXPECT_EQ(keys[5], -1);
+  for (int j = 1; j <= 4; ++j) {
+    const int id = order(4)[static_cast<size_t>(j - 1)];
+    EXPECT_EQ(axes[j].partners, taggedAxis(id).partners) << "position " << j;
+    EXPECT_EQ(axes[j].angles, taggedAxis(j).angles) << "position " << j;
   }
 }
 
 TEST_F(AxisSort, EmptyListIsLeftAlone) {
   fill(&TwoFoldAxis::deviation, {});
-  state.axisCount = 0;
-  sortAxes(state, &TwoFoldAxis::deviation);
-  EXPECT_EQ(state.axisList[1].direct[0], 101);
-  EXPECT_EQ(state.axisList[1].deviation, -1000);
+  axes.count = 0;
+  sortAxes(axes, &TwoFoldAxis::deviation);
+  EXPECT_EQ(axes.list[1].direct[0], 101);
+  EXPECT_EQ(axes.list[1].deviation, -1000);
 }
 
 }  // namespace

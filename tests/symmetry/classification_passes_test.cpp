@@ -52,12 +52,12 @@ std::string symbolOf(const ClassificationResult& r) {
 class ClassificationPasses : public SymmetryTest {
  protected:
   // A cell with exactly `axes` two-fold axes within the criterion.
-  void prepare(const CellParameters& cell, double criterion, double error, int axes) {
+  void prepare(const CellParameters& cell, double criterion, double error, int count) {
     setCriteria(criterion, error);
     ASSERT_NO_FATAL_FAILURE(searchCell(cell, P));
-    ASSERT_EQ(state.axisCount, axes);
-    ASSERT_EQ(state.axesFound, axes);
-    ASSERT_EQ(record.axesFound, axes);
+    ASSERT_EQ(axes.count, count);
+    ASSERT_EQ(axes.found, count);
+    ASSERT_EQ(record.axesFound, count);
   }
 
   // The number of axes of each recorded pass.
@@ -87,13 +87,12 @@ TEST_F(ClassificationPasses, TwelveAxesAreCutToTheNineBestBeforeTheFirstPass) {
   EXPECT_EQ(passResults(), std::vector<int>{0});
   EXPECT_FALSE(record.passes[0].guard);
   for (const TwoFoldAxis& a : record.passes[0].axes) EXPECT_LT(a.deviation, 2.0f) << pairOf(a);
-  EXPECT_EQ(state.axisCount, 9);
+  EXPECT_EQ(axes.count, 9);
   ASSERT_EQ(record.results.size(), 1u);
   const ClassificationResult& cubic = record.results[0];
   EXPECT_EQ(symbolOf(cubic), "cP");
   EXPECT_EQ(cubic.verdict, Verdict::metric);
   EXPECT_NEAR(cubic.figureOfMerit, 1.81, 0.01);
-  EXPECT_EQ(cubic.figureOfMerit, state.figureOfMerit);
   EXPECT_EQ(cubic.axes.size(), 9u);
 }
 
@@ -129,8 +128,7 @@ TEST_F(ClassificationPasses, EightAxesAreCutToSevenAndTheDescentDropsOneAxisPerP
   EXPECT_EQ(record.results[1].axes.size(), 1u);
   EXPECT_TRUE(record.results[2].axes.empty());
   EXPECT_EQ(record.results[2].figureOfMerit, 0.0f);
-  EXPECT_EQ(state.axisCount, 0);
-  EXPECT_EQ(state.figureOfMerit, 0.0f);
+  EXPECT_EQ(axes.count, 0);
 }
 
 // A cube of edge 10 lengthened to 10.05 along c: the five tetragonal axes fit exactly, the
@@ -165,10 +163,10 @@ TEST_F(ClassificationPasses, PseudoSymmetricCubicResultDescendsToTheMetricalTetr
   EXPECT_EQ(tetra.verdict, Verdict::metric);
   EXPECT_EQ(linesOf(tetra.axes), tetragonal);
   EXPECT_NEAR(tetra.cell.c, 10.05, 1e-4);
-  EXPECT_LE(tetra.figureOfMerit, state.activeError);
-  // The record ends with the state of the last pass.
-  EXPECT_EQ(state.axisCount, 5);
-  EXPECT_EQ(state.axisMatrix(), tetra.axisMatrix);
+  EXPECT_LE(tetra.figureOfMerit, lattice.error);
+  // The axes and the conventional axes end as the last pass left them.
+  EXPECT_EQ(axes.count, 5);
+  EXPECT_EQ(conventional.matrix, tetra.axisMatrix);
 }
 
 // Every pass hands its axes over in order: with more than two, most perpendicular partners
@@ -214,10 +212,10 @@ TEST_F(ClassificationPasses, EachPassOrdersItsAxesAndTheFirstTakesTheBestOnes) {
 
     for (size_t p = 0; p < record.passes.size(); ++p) {
       SCOPED_TRACE(::testing::Message() << "pass " << p);
-      const std::vector<TwoFoldAxis>& axes = record.passes[p].axes;
-      for (size_t j = 1; j < axes.size(); ++j) {
-        const TwoFoldAxis &before = axes[j - 1], &after = axes[j];
-        if (axes.size() > 2) {
+      const std::vector<TwoFoldAxis>& used = record.passes[p].axes;
+      for (size_t j = 1; j < used.size(); ++j) {
+        const TwoFoldAxis &before = used[j - 1], &after = used[j];
+        if (used.size() > 2) {
           EXPECT_GE(before.partners, after.partners)
               << pairOf(before) << " before " << pairOf(after);
           if (before.partners == after.partners) {
@@ -230,7 +228,7 @@ TEST_F(ClassificationPasses, EachPassOrdersItsAxesAndTheFirstTakesTheBestOnes) {
       const int r = record.passes[p].result;
       if (r < 0) continue;
       float largest = 0;
-      for (const TwoFoldAxis& a : axes) largest = std::max(largest, a.deviation);
+      for (const TwoFoldAxis& a : used) largest = std::max(largest, a.deviation);
       EXPECT_EQ(record.results[static_cast<size_t>(r)].figureOfMerit, largest);
     }
   }
@@ -243,22 +241,26 @@ TEST_F(ClassificationPasses, MetricalFirstResultEndsThePasses) {
   EXPECT_EQ(passSizes(), std::vector<size_t>{9});
   ASSERT_EQ(record.results.size(), 1u);
   EXPECT_EQ(symbolOf(record.results[0]), "cP");
-  EXPECT_EQ(state.axisCount, 9);
+  EXPECT_EQ(axes.count, 9);
 }
 
 // Without recordSteps the descent keeps its results but not its passes, and gives the same
 // results.
 TEST_F(ClassificationPasses, PassesAreKeptOnlyWhenAsked) {
   ASSERT_NO_FATAL_FAILURE(prepare(cellOf(10, 10, 10.05, 90, 90, 90), 1, 0.1, 9));
-  const AnalysisState searched = state;
+  const AxisSet searched = axes;
+  const ConventionalAxes conventionalBefore = conventional;
+  const ReductionGuard guardBefore = guard;
   descendRecorded();
   const CellAnalysis recorded = record;
 
-  state = searched;
-  state.record = &record;
+  axes = searched;
+  conventional = conventionalBefore;
+  guard = guardBefore;
   record = CellAnalysis{};
-  descend(state, record);
-  EXPECT_TRUE(record.passes.empty());
+  Descent descent = descend(axes, lattice, conventional, guard, false, false);
+  record.results = std::move(descent.results);
+  EXPECT_TRUE(descent.passes.empty());
   ASSERT_EQ(record.results.size(), recorded.results.size());
   for (size_t k = 0; k < record.results.size(); ++k) {
     SCOPED_TRACE(::testing::Message() << "result " << k);

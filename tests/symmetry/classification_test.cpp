@@ -142,8 +142,7 @@ TEST_F(ClassifyAxes, KnownLatticesGiveTheirConventionalCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, c.centring));
-    ASSERT_EQ(state.axisCount, c.axes);
-    state.latticeText = Centring::X;  // each pass starts from P
+    ASSERT_EQ(axes.count, c.axes);
     descendRecorded();
     ASSERT_EQ(record.passes.size(), 1u) << "a metrical first result ends the descent";
     ASSERT_EQ(record.results.size(), 1u);
@@ -153,17 +152,15 @@ TEST_F(ClassifyAxes, KnownLatticesGiveTheirConventionalCells) {
     EXPECT_EQ(r.system, c.system);
     EXPECT_EQ(systemLetter(r.system), c.systemLetter);
     EXPECT_EQ(centringLetter(r.centring), c.lattice);
-    EXPECT_EQ(state.system, r.system);
-    EXPECT_EQ(state.latticeText, r.centring);
     expectCellNear(r.cell, c.conventional);
     EXPECT_NEAR(std::fabs(determinantOf(r.axisMatrix)), c.determinant, 1e-4);
     EXPECT_GT(determinantOf(r.axisMatrix), 0) << "left-handed conventional axes";
-    EXPECT_EQ(r.axisMatrix, state.axisMatrix());
-    EXPECT_EQ(r.volume, state.workVolume);
+    EXPECT_EQ(r.axisMatrix, conventional.matrix) << "the axes carried on";
+    EXPECT_EQ(r.volume, cellVolume(r.cell));
     EXPECT_NEAR(r.volume, c.determinant * static_cast<double>(record.reducedVolume),
                 1e-4 * record.reducedVolume);
     EXPECT_EQ(r.verdict, Verdict::metric);
-    EXPECT_LE(r.figureOfMerit, state.activeError);
+    EXPECT_LE(r.figureOfMerit, lattice.error);
     EXPECT_EQ(r.axes.size(), static_cast<size_t>(c.axes));
     // The inverse undoes the transformation input -> conventional.
     for (int i = 1; i <= 3; ++i) {
@@ -208,20 +205,20 @@ TEST_F(ClassifyAxes, CubicThirdAxisIsReversedForALeftHandedSet) {
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     if (exchanged) std::swap(axis(1), axis(2));  // all 22 fields, angles included
     const auto r1 = directRow(axis(1)), r2 = directRow(axis(2)), r3 = directRow(axis(3));
-    classifyAxes(state);
+    classifyPass();
     ASSERT_EQ(record.results.size(), 1u);
-    const Matrix3& m = state.axisMatrix();
+    const Matrix3& m = conventional.matrix;
     EXPECT_EQ(record.results[0].axisMatrix, m);
     EXPECT_EQ(rowOf(m, 1), r1);
     EXPECT_EQ(rowOf(m, 2), r2);
     EXPECT_EQ(rowOf(m, 3), determinantOf(r1, r2, r3) > 0 ? r3 : negated(r3));
-    EXPECT_NEAR(axisMatrixDeterminant(state), 1, 1e-6);
+    EXPECT_NEAR(conventional.matrix.determinant(), 1, 1e-6);
   }
 }
 
 TEST_F(ClassifyAxes, HexagonalAxesMeetAtOneHundredTwentyDegrees) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 5, 8, 90, 90, 120), P));
-  const MetricTensor reduced = state.metric;
+  const MetricTensor reduced = reducedMetric;
   descendRecorded();
   ASSERT_EQ(record.results.size(), 1u);
   // The in-plane axes of length 5, in list order.
@@ -245,24 +242,23 @@ TEST_F(ClassifyAxes, TrigonalAxesAreScaledToDeterminantThreeInTheObverseSetting)
   for (const int sense : {1, -1}) {
     SCOPED_TRACE(sense == 1 ? "axes as found" : "first axis reversed");
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(6, 6, 6, 80, 80, 80), P));
-    const MetricTensor reduced = state.metric;
+    const MetricTensor reduced = reducedMetric;
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     for (float& v : axis(1).direct) v = static_cast<float>(sense) * v;
     for (float& v : axis(1).unitVector) v = static_cast<float>(sense) * v;
     const auto first = directRow(axis(1)), third = directRow(axis(3));
-    classifyAxes(state);
+    classifyPass();
     ASSERT_EQ(record.results.size(), 1u);
-    EXPECT_EQ(state.latticeText, Centring::R);
     EXPECT_EQ(record.results[0].centring, Centring::R);
     EXPECT_EQ(record.results[0].system, CrystalSystem::trigonal);
-    const Matrix3& m = state.axisMatrix();
-    EXPECT_EQ(axisMatrixDeterminant(state), 3);
+    const Matrix3& m = conventional.matrix;
+    EXPECT_EQ(conventional.matrix.determinant(), 3);
     EXPECT_TRUE(sameLine(rowOf(m, 1), first));
     EXPECT_TRUE(sameLine(rowOf(m, 2), third));
     EXPECT_TRUE(sameLine(rowOf(m, 3), {1, 1, 1}));
     EXPECT_NEAR(rowAngle(reduced, m, 1, 2), 120, 0.01);
     // 2a' + b' + c' divisible by 3: (2/3, 1/3, 1/3) is a lattice translation.
-    EXPECT_EQ(centringResidue(state, {2, 1, 1}, 3), 0);
+    EXPECT_EQ(centringResidue(conventional.matrix, {2, 1, 1}, 3), 0);
     expectCellNear(record.results[0].cell, cellOf(kRhombA, kRhombA, kRhombC, 90, 90, 120));
   }
 }
@@ -282,7 +278,7 @@ TEST_F(ClassifyAxes, MonoclinicAxesAreTheUniqueAxisAndTheTwoShortestRowsAcross) 
 // that beta' is obtuse.
 TEST_F(ClassifyAxes, MonoclinicBetaIsMadeObtuse) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 80, 90), P));
-  ASSERT_EQ(state.axisCount, 1);
+  ASSERT_EQ(axes.count, 1);
   descendRecorded();
   ASSERT_EQ(record.results.size(), 1u);
   const ClassificationResult& r = record.results[0];
@@ -299,11 +295,11 @@ TEST_F(ClassifyAxes, MonoclinicRowsOfEqualLengthAreTakenInListOrder) {
       removeAxes({{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, -1, 0}, {1, 2, 0}, {2, 1, 0}}));
   ASSERT_EQ(directRow(axis(1)), (std::array<int, 3>{0, 0, 1}));
   // Rows 4 [0 1 0], 19 [1 0 0] and 24 [1 1 0] of the list, all of length 5 to the last bit.
-  ASSERT_EQ(state.latticeRows[4], (LatticeRow{0, 1, 0}));
-  ASSERT_EQ(state.latticeRows[19], (LatticeRow{1, 0, 0}));
-  ASSERT_EQ(state.latticeRows[24], (LatticeRow{1, 1, 0}));
-  ASSERT_EQ(state.rowLength[4], state.rowLength[19]);
-  ASSERT_EQ(state.rowLength[4], state.rowLength[24]);
+  ASSERT_EQ(lattice.rows.rows[4], (LatticeRow{0, 1, 0}));
+  ASSERT_EQ(lattice.rows.rows[19], (LatticeRow{1, 0, 0}));
+  ASSERT_EQ(lattice.rows.rows[24], (LatticeRow{1, 1, 0}));
+  ASSERT_EQ(lattice.rows.length[4], lattice.rows.length[19]);
+  ASSERT_EQ(lattice.rows.length[4], lattice.rows.length[24]);
   descendRecorded();
   ASSERT_EQ(record.passes.size(), 1u);
   ASSERT_EQ(record.results.size(), 1u);
@@ -321,10 +317,8 @@ TEST_F(ClassifyAxes, MonoclinicAToCExchangesTheAxesAndReversesB) {
   const ClassificationResult& r = record.results[0];
   EXPECT_EQ(r.centring, Centring::C);
   // The final setting is C-centred and not A-centred.
-  AnalysisState probe{};
-  probe.axisMatrix() = r.axisMatrix;
-  EXPECT_EQ(centringResidue(probe, {1, 1, 0}, 2), 0);
-  EXPECT_NE(centringResidue(probe, {0, 1, 1}, 2), 0);
+  EXPECT_EQ(centringResidue(r.axisMatrix, {1, 1, 0}, 2), 0);
+  EXPECT_NE(centringResidue(r.axisMatrix, {0, 1, 1}, 2), 0);
   // b' is the unique axis reversed: in input axes, -b.
   EXPECT_NEAR(r.transform(2, 1), 0, 1e-6);
   EXPECT_NEAR(r.transform(2, 2), -1, 1e-6);
@@ -336,7 +330,7 @@ TEST_F(ClassifyAxes, MonoclinicAToCExchangesTheAxesAndReversesB) {
 
 TEST_F(ClassifyAxes, TriclinicSettingIsTheIdentity) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5.1, 6.3, 7.7, 81, 73, 67), P));
-  state.axisMatrix() = Matrix3{};
+  conventional.matrix = Matrix3{};
   descendRecorded();
   ASSERT_EQ(record.results.size(), 1u);
   const ClassificationResult& r = record.results[0];
@@ -384,17 +378,17 @@ TEST_F(ClassifyAxes, InconsistentAxisSetsAreRejected) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
     ASSERT_NO_FATAL_FAILURE(removeAxes(c.removed));
-    ASSERT_EQ(state.axisCount, c.axes);
+    ASSERT_EQ(axes.count, c.axes);
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
-    ASSERT_EQ(state.axisCount, c.axes);
+    ASSERT_EQ(axes.count, c.axes);
     for (const auto& [row, count] : c.partners) {
       EXPECT_EQ(axis(axisNumber(row[0], row[1], row[2])).partners, count);
     }
-    state.figureOfMerit = 0.004f;
-    classifyAxes(state);
+    figureOfMerit = 0.004f;
+    const PassOutcome outcome = classifyPass();
     EXPECT_TRUE(record.results.empty());
-    EXPECT_EQ(state.figureOfMerit, state.activeCriterion);
-    EXPECT_EQ(state.system, c.system);
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.figureOfMerit, lattice.criterion);
   }
 }
 
@@ -414,9 +408,9 @@ TEST_F(ClassifyAxes, CubicSetWithoutExactlyThreeFourFoldAxesGivesNoResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-    state.activeCriterion = c.criterion;
+    setCriteria(c.criterion, 0.1);
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
-    ASSERT_EQ(state.axisCount, 9);
+    ASSERT_EQ(axes.count, 9);
     if (c.fourthFourFold) {
       ASSERT_EQ(axis(9).partners, 2);
       axis(9).partners = 4;
@@ -424,12 +418,11 @@ TEST_F(ClassifyAxes, CubicSetWithoutExactlyThreeFourFoldAxesGivesNoResult) {
     int fourFold = 0;
     for (int j = 1; j <= 9; ++j) fourFold += axis(j).partners == 4 ? 1 : 0;
     ASSERT_NE(fourFold, 3);
-    state.figureOfMerit = 0.004f;
-    classifyAxes(state);
+    figureOfMerit = 0.004f;
+    const PassOutcome outcome = classifyPass();
     EXPECT_TRUE(record.results.empty());
-    EXPECT_EQ(state.figureOfMerit, 0.004f);
-    EXPECT_EQ(state.system, CrystalSystem::cubic);
-    EXPECT_EQ(systemLetter(state.system), "c");
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.figureOfMerit, 0.004f);
   }
 }
 
@@ -447,28 +440,30 @@ TEST_F(ClassifyAxes, SecondaryAxisWithThreePartnersIsRejected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, P));
-    ASSERT_EQ(state.axisCount, c.axes);
+    ASSERT_EQ(axes.count, c.axes);
     ASSERT_NO_FATAL_FAILURE(takeFirstPass());
     ASSERT_EQ(axis(c.axes).partners, 2);
     axis(c.axes).partners = 3;
-    state.figureOfMerit = 0.004f;
-    classifyAxes(state);
+    figureOfMerit = 0.004f;
+    const PassOutcome outcome = classifyPass();
     EXPECT_TRUE(record.results.empty());
-    EXPECT_EQ(state.figureOfMerit, state.activeCriterion);
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.figureOfMerit, lattice.criterion);
   }
 }
 
 TEST_F(ClassifyAxes, CountsWithoutASystemGiveNoResult) {
   setCriteria(27, 0.1);
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
-  ASSERT_GE(state.axisCount, 10);
+  ASSERT_GE(axes.count, 10);
   for (const int16_t count : {int16_t{4}, int16_t{6}, int16_t{8}, int16_t{10}}) {
     SCOPED_TRACE(::testing::Message() << count << " axes");
-    state.axisCount = count;
-    state.figureOfMerit = 0.004f;
-    classifyAxes(state);
+    axes.count = count;
+    figureOfMerit = 0.004f;
+    const PassOutcome outcome = classifyPass();
     EXPECT_TRUE(record.results.empty());
-    EXPECT_EQ(state.figureOfMerit, state.activeCriterion);
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.figureOfMerit, lattice.criterion);
   }
 }
 

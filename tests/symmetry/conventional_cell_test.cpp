@@ -49,28 +49,30 @@ TEST(CentringResidue, SumsTheIndicesOfTheTranslationModuloM) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AnalysisState state{};
-    state.axisMatrix() = rowsOf(c.rows);
-    EXPECT_EQ(centringResidue(state, c.v, c.m), c.residue);
+    EXPECT_EQ(centringResidue(rowsOf(c.rows), c.v, c.m), c.residue);
   }
 }
 
 TEST(CentringResidue, RoundsTheIndicesAndTheModulus) {
-  AnalysisState state{};
-  state.axisMatrix() = Matrix3::identity();
-  state.axisMatrix()(1, 1) = 2.6f;   // |2.6| -> 3
-  state.axisMatrix()(2, 2) = -1.4f;  // |-1.4| -> 1
-  EXPECT_EQ(centringResidue(state, {1, 1, 0}, 3), 1);
-  EXPECT_EQ(centringResidue(state, {1, 1, 0}, 2.9), 1);
-  EXPECT_EQ(centringResidue(state, {1, 0, 0}, 3), 0);
+  Matrix3 m = Matrix3::identity();
+  m(1, 1) = 2.6f;   // |2.6| -> 3
+  m(2, 2) = -1.4f;  // |-1.4| -> 1
+  EXPECT_EQ(centringResidue(m, {1, 1, 0}, 3), 1);
+  EXPECT_EQ(centringResidue(m, {1, 1, 0}, 2.9), 1);
+  EXPECT_EQ(centringResidue(m, {1, 0, 0}, 3), 0);
 }
 
-// completeResult on a primitive cubic cell of edge 10 whose conventional axes the test sets.
+// The conventional cell of a primitive cubic cell of edge 10 whose conventional axes the test
+// sets.
 class CentringLetter : public SymmetryTest {
  protected:
   void SetUp() override {
     SymmetryTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(10, 10, 10, 90, 90, 90), P));
+  }
+
+  PassOutcome complete(CrystalSystem system) {
+    return conventionalCell(system, axes, figureOfMerit, lattice, conventional, guard);
   }
 };
 
@@ -93,24 +95,23 @@ TEST_F(CentringLetter, FollowsFromTheDeterminantAndTheFaceTests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.axisCount = 3;
-    state.axisMatrix() = rowsOf(c.rows);
-    state.latticeText = P;
+    EXPECT_EQ(centringOf(rowsOf(c.rows), P), c.letter);
+    axes.count = 3;
+    conventional.matrix = rowsOf(c.rows);
     // A system whose symmetry keeps the centring: orthorhombic, rhombohedral for R.
-    state.system = c.letter == R ? CrystalSystem::trigonal : CrystalSystem::orthorhombic;
-    state.cellTransform = state.savedTransform;
-    const size_t before = record.results.size();
-    completeResult(state);
-    ASSERT_EQ(record.results.size(), before + 1);
-    const ClassificationResult& r = record.results.back();
-    EXPECT_EQ(state.latticeText, c.letter);
+    const PassOutcome outcome =
+        complete(c.letter == R ? CrystalSystem::trigonal : CrystalSystem::orthorhombic);
+    ASSERT_TRUE(outcome.result.has_value());
+    const ClassificationResult& r = *outcome.result;
     EXPECT_EQ(r.centring, c.letter);
-    EXPECT_EQ(state.axisMatrix(), rowsOf(c.rows));
+    EXPECT_EQ(conventional.matrix, rowsOf(c.rows));
     EXPECT_EQ(r.axisMatrix, rowsOf(c.rows));
     EXPECT_NEAR(r.volume,
-                std::fabs(axisMatrixDeterminant(state)) * static_cast<double>(record.inputVolume),
+                std::fabs(rowsOf(c.rows).determinant()) * static_cast<double>(record.inputVolume),
                 0.05);
   }
+  // A determinant of neither 2, 3 nor 4 keeps the letter given.
+  EXPECT_EQ(centringOf(Matrix3::identity(), A), A);
 }
 
 // With fewer than three axes (monoclinic) an A setting becomes C: a' and c' exchange and
@@ -125,17 +126,40 @@ TEST_F(CentringLetter, MonoclinicASettingBecomesC) {
   } cases[] = {{0, C, cRows}, {1, C, cRows}, {2, C, cRows}, {3, A, aRows}, {5, A, aRows}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.axes << " axes");
-    state.axisCount = c.axes;
-    state.system = c.axes < 3 ? CrystalSystem::monoclinic : CrystalSystem::orthorhombic;
-    state.axisMatrix() = rowsOf(aRows);
-    state.cellTransform = state.savedTransform;
-    completeResult(state);
-    EXPECT_EQ(state.latticeText, c.letter);
-    EXPECT_EQ(state.axisMatrix(), rowsOf(c.rows));
-    EXPECT_NEAR(axisMatrixDeterminant(state), 2, 1e-6);  // the sign is kept
-    ASSERT_FALSE(record.results.empty());
-    EXPECT_EQ(record.results.back().centring, c.letter);
-    EXPECT_EQ(record.results.back().axisMatrix, rowsOf(c.rows));
+    axes.count = c.axes;
+    conventional.matrix = rowsOf(aRows);
+    const PassOutcome outcome =
+        complete(c.axes < 3 ? CrystalSystem::monoclinic : CrystalSystem::orthorhombic);
+    EXPECT_EQ(conventional.matrix, rowsOf(c.rows));
+    EXPECT_NEAR(conventional.matrix.determinant(), 2, 1e-6);  // the sign is kept
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(outcome.result->centring, c.letter);
+    EXPECT_EQ(outcome.result->axisMatrix, rowsOf(c.rows));
+  }
+}
+
+// A result whose centring the system's symmetry does not keep is worked out and left out:
+// the pass came to a conventional cell but gives no result.
+TEST_F(CentringLetter, NoBravaisLatticeIsLeftOut) {
+  struct Case {
+    const char* name;
+    CrystalSystem system;
+    std::array<std::array<int, 3>, 3> rows;
+  } cases[] = {
+      {"tetragonal A", CrystalSystem::tetragonal, {{{1, 0, 0}, {0, 1, 1}, {0, -1, 1}}}},
+      {"hexagonal I", CrystalSystem::hexagonal, {{{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}}},
+      {"cubic C", CrystalSystem::cubic, {{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    axes.count = 5;
+    conventional.matrix = rowsOf(c.rows);
+    const int applicationsBefore = guard.applications();
+    const PassOutcome outcome = complete(c.system);
+    EXPECT_TRUE(outcome.conventionalCell);
+    EXPECT_TRUE(outcome.leftOut);
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(guard.applications(), applicationsBefore + 1) << "counted as before";
   }
 }
 
@@ -148,24 +172,23 @@ class CompleteResult : public SymmetryTest {
     ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
     descendRecorded();
     ASSERT_EQ(record.results.size(), 1u);
-    conventional = record.results[0].cell;
-    axes = record.results[0].axisMatrix;
+    expectedCell = record.results[0].cell;
+    axisMatrix = record.results[0].axisMatrix;
   }
 
   // The same result once more, from the transformation of the reduced cell.
-  void completeAgain() {
-    state.axisMatrix() = axes;
-    state.cellTransform = state.savedTransform;
-    state.latticeText = P;
-    state.resultReported = 0;
-    const size_t before = record.results.size();
-    completeResult(state);
-    EXPECT_EQ(state.resultReported, 1);
-    ASSERT_EQ(record.results.size(), before + 1);
+  ClassificationResult completeAgain(CrystalSystem system = CrystalSystem::orthorhombic) {
+    conventional.matrix = axisMatrix;
+    const PassOutcome outcome =
+        conventionalCell(system, axes, figureOfMerit, lattice, conventional, guard);
+    EXPECT_TRUE(outcome.conventionalCell);
+    EXPECT_FALSE(outcome.leftOut);
+    EXPECT_EQ(outcome.figureOfMerit, figureOfMerit);
+    return outcome.result.value_or(ClassificationResult{});
   }
 
-  CellParameters conventional;
-  Matrix3 axes;
+  CellParameters expectedCell;
+  Matrix3 axisMatrix;
 };
 
 TEST_F(CompleteResult, VerdictIsMetricalUpToTheExperimentalError) {
@@ -184,70 +207,64 @@ TEST_F(CompleteResult, VerdictIsMetricalUpToTheExperimentalError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "figure of merit " << c.figureOfMerit << ", error " << c.error);
-    state.figureOfMerit = c.figureOfMerit;
-    state.activeError = c.error;
-    state.axisCount = 3;
-    ASSERT_NO_FATAL_FAILURE(completeAgain());
-    EXPECT_EQ(state.symmetryVerdict, c.verdict);
-    const ClassificationResult& r = record.results.back();
+    figureOfMerit = c.figureOfMerit;
+    lattice.error = c.error;
+    axes.count = 3;
+    const ClassificationResult r = completeAgain();
     EXPECT_EQ(r.verdict, c.verdict);
     EXPECT_EQ(r.figureOfMerit, c.figureOfMerit);
-    EXPECT_EQ(state.axisCount, 3) << "the pass leaves the axes in use alone";
+    EXPECT_EQ(axes.count, 3) << "the pass leaves the axes in use alone";
   }
 }
 
-// The result is the state of the pass that made it: the conventional cell and its volume,
-// both transformations, the axes in use with their angles and the conventional axes.
-TEST_F(CompleteResult, ResultHoldsTheStateOfThePass) {
-  state.figureOfMerit = 0.02f;
-  state.axisCount = 3;
-  state.system = CrystalSystem::orthorhombic;
-  ASSERT_NO_FATAL_FAILURE(completeAgain());
-  const ClassificationResult& r = record.results.back();
+// The result holds what the pass gave: the conventional cell and its volume, both
+// transformations, the axes in use with their angles and the conventional axes.
+TEST_F(CompleteResult, ResultHoldsWhatThePassGave) {
+  figureOfMerit = 0.02f;
+  axes.count = 3;
+  const ClassificationResult r = completeAgain();
   EXPECT_EQ(r.system, CrystalSystem::orthorhombic);
-  EXPECT_EQ(r.centring, state.latticeText);
-  EXPECT_EQ(r.volume, state.workVolume);
-  EXPECT_EQ(r.cell.a, state.workCell.a);
-  EXPECT_EQ(r.cell.gamma, state.workCell.gamma);
-  EXPECT_EQ(r.transform, state.cellTransform);
-  EXPECT_EQ(r.inverse, state.transformInverse);
-  EXPECT_EQ(r.axisMatrix, state.axisMatrix());
-  EXPECT_EQ(r.axisUnitVectors, state.axisUnitVectors);
+  EXPECT_EQ(r.centring, P);
+  EXPECT_EQ(r.volume, cellVolume(r.cell));
+  EXPECT_EQ(r.cell.a, expectedCell.a);
+  EXPECT_EQ(r.cell.gamma, expectedCell.gamma);
+  // The conventional axes in terms of the reduced ones, after the reduction.
+  EXPECT_EQ(r.transform, axisMatrix.multiply(lattice.reduction));
+  ASSERT_TRUE(r.transform.inverse().has_value());
+  EXPECT_EQ(r.inverse, *r.transform.inverse());
+  EXPECT_EQ(r.axisMatrix, conventional.matrix);
+  EXPECT_EQ(r.axisUnitVectors, conventional.unitVectors);
   ASSERT_EQ(r.axes.size(), 3u);
   for (size_t j = 0; j < 3; ++j) {
-    EXPECT_EQ(testing::valuesOf(r.axes[j]), testing::valuesOf(state.axisList[j + 1]))
+    EXPECT_EQ(testing::valuesOf(r.axes[j]), testing::valuesOf(axes.list[j + 1]))
         << "axis " << j + 1;
   }
 }
 
-// Without a record the pass still completes its result in the state.
-TEST_F(CompleteResult, WithoutARecordTheStateAloneHoldsTheResult) {
-  state.record = nullptr;
-  state.figureOfMerit = 0;
-  state.axisCount = 3;
-  state.axisMatrix() = axes;
-  state.cellTransform = state.savedTransform;
-  state.workCell = CellParameters{};
-  completeResult(state);
-  EXPECT_EQ(record.results.size(), 1u) << "only the result of the set-up";
-  EXPECT_EQ(state.resultReported, 1);
-  EXPECT_EQ(state.workCell.c, conventional.c);
-  EXPECT_EQ(state.symmetryVerdict, Verdict::metric);
+// A singular transformation has no inverse: the reduction matrix stands in for it, as the
+// screens have always shown.
+TEST_F(CompleteResult, SingularTransformationKeepsTheReductionMatrixAsItsInverse) {
+  axisMatrix = rowsOf({{{1, 0, 0}, {1, 0, 0}, {0, 0, 1}}});
+  axes.count = 0;
+  const ClassificationResult r = completeAgain(CrystalSystem::triclinic);
+  EXPECT_EQ(r.transform.determinant(), 0);
+  EXPECT_EQ(r.inverse, lattice.reduction);
 }
 
 // The conventional cell comes from the input cell's metric, not from the reduced one.
 TEST_F(CompleteResult, ConventionalCellIsComputedFromTheInputMetric) {
-  state.metric = MetricTensor{};  // whatever the metric in hand, it is reset from the input
-  state.figureOfMerit = 0;
-  state.axisCount = 3;
-  ASSERT_NO_FATAL_FAILURE(completeAgain());
-  const ClassificationResult& r = record.results.back();
+  figureOfMerit = 0;
+  axes.count = 3;
+  ClassificationResult r = completeAgain();
   EXPECT_NEAR(r.cell.a, 5, 1e-5);
   EXPECT_NEAR(r.cell.b, 6, 1e-5);
   EXPECT_NEAR(r.cell.c, 7, 1e-5);
   EXPECT_NEAR(r.cell.alpha, 90, 1e-4);
   EXPECT_NEAR(r.volume, 210, 1e-3);
-  EXPECT_EQ(r.volume, state.workVolume);
+  // Another input metric through the same transformation gives that cell's conventional cell.
+  lattice.inputMetric = metricOf(cellOf(5, 6, 14, 90, 90, 90));
+  r = completeAgain();
+  EXPECT_NEAR(r.volume, 420, 1e-3);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared set-up of the symmetry tests: a fresh working record of the analysis core, and the
-// path of an analysis from an input cell to the two-fold axes of its reduced cell.
+// Shared set-up of the symmetry tests: the path of an analysis from an input cell to the
+// two-fold axes of its reduced cell, as values the classification functions are called on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +8,17 @@
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/analysis_state.h"
 #include "analysis/descent.h"
 #include "geometry/cell_geometry.h"
+#include "geometry/reduction.h"
+#include "geometry/transform.h"
 #include "symmetry/axis_angles.h"
+#include "symmetry/axis_search.h"
+#include "symmetry/classification.h"
 #include "tables/matrix_table.h"
 
 namespace durnix::symmetry_testing {
@@ -47,97 +51,124 @@ inline std::ostream& operator<<(std::ostream& out, const AxisPair& p) {
              << ") N=" << p.n;
 }
 
-// A fresh record with the criteria of the console's defaults (1 and 0.1 degrees), the lattice
-// rows in table order and a CellAnalysis that receives the results.
+// The values of one analysis up to the two-fold axes of its reduced cell, with the criteria
+// of the console's defaults (1 and 0.1 degrees) and the lattice rows in table order; the
+// classification functions are called on them, and `record` receives what they give.
 class SymmetryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state.latticeRows = tableLatticeRows();
-    state.record = &record;
-    setCriteria(1, 0.1);
-  }
+  void SetUp() override { setCriteria(1, 0.1); }
 
   // The criteria in force, and tan^2 of the axis criterion as the analysis computes it.
   void setCriteria(double criterion, double error) {
-    state.activeCriterion = stored(criterion);
-    state.activeError = stored(error);
-    computeCriterionTan2(state);
+    lattice.criterion = stored(criterion);
+    lattice.error = stored(error);
+    tan2 = criterionTan2(lattice.criterion);
+    lattice.angles = criterionAnglesOf(lattice.criterion);
   }
 
   // One stored matrix of an analysis (the identity), from the input cell through the
   // reduction to the two-fold axis search. The record starts afresh.
+  // The order of the rows the search leaves is the order the next search starts from, as the
+  // console carries it from cell to cell.
   void searchCell(const CellParameters& cell, Centring centring) {
     record = CellAnalysis{};
-    state.workCell = cell;
-    state.latticeIndex = static_cast<int16_t>(centring);
-    state.loopIndex = kIdentityMatrix;
-    metricFromCell(state);
-    state.workVolume = cellVolume(state, state.workCell);
-    ASSERT_GT(state.workVolume, 0) << "impossible input cell";
-    reduceAndSearch(state, record);
+    guard = ReductionGuard{};
+    record.inputCell = cell;
+    record.inputVolume = cellVolume(cell);
+    ASSERT_GT(record.inputVolume, 0) << "impossible input cell";
+    lattice.inputMetric = metricOf(cell);
+    const TransformMatrix start = startMatrix(centring, kIdentityMatrix, Matrix3::identity());
+    const Reduced reduced =
+        reduce(transformMetric(lattice.inputMetric, start), start, guard, nullptr);
+    reducedMetric = reduced.metric;
+    reducedCell = cellOf(reduced.metric);
+    record.reducedCell = reducedCell;
+    record.reducedVolume = cellVolume(reducedCell);
+    record.reductionMatrix = reduced.transform;
+    record.reductionSteps = reduced.steps;
+    lattice.reduction = reduced.transform;
+    lattice.frame = frameOf(reducedCell, reciprocalOf(reduced.metric));
+    lattice.rows = latticeRowsOf(rowOrder, lattice.frame.ortho, sortRowsByLength);
+    rowOrder = lattice.rows.rows;
+    record.rowLength = lattice.rows.length;
+    axes = searchAxes(lattice.rows, lattice.frame, tan2);
+    record.axesFound = axes.found;
+    record.axes = axes.inUse();
   }
 
   // The classification passes of the reduced cell in hand, each pass kept in the record.
   void descendRecorded() {
-    state.recordSteps = true;
-    descend(state, record);
-    state.recordSteps = false;
+    Descent descent = descend(axes, lattice, conventional, guard, false, true);
+    record.results = std::move(descent.results);
+    record.passes = std::move(descent.passes);
   }
 
-  // The axes in use as the descent hands them to its first classification pass, loaded into
-  // the record in hand as that pass has them: the descent runs on a copy, and its first pass
-  // gives the axes (ordered, with fresh angles); the figure of merit is their largest
-  // deviation, and the transformation is the reduction's again.
+  // The axes in use as the descent hands them to its first classification pass: the descent
+  // runs on copies, and its first pass gives the axes (ordered, with fresh angles); the
+  // figure of merit is their largest deviation.
   void takeFirstPass() {
-    AnalysisState copy = state;
-    CellAnalysis passes;
-    copy.record = &passes;
-    copy.recordSteps = true;
-    descend(copy, passes);
+    AxisSet copy = axes;
+    ConventionalAxes conventionalCopy = conventional;
+    ReductionGuard guardCopy = guard;
+    const Descent passes = descend(copy, lattice, conventionalCopy, guardCopy, false, true);
     ASSERT_FALSE(passes.passes.empty());
-    const std::vector<TwoFoldAxis>& axes = passes.passes.front().axes;
-    state.axisCount = static_cast<int16_t>(axes.size());
+    const std::vector<TwoFoldAxis>& first = passes.passes.front().axes;
+    axes.count = static_cast<int16_t>(first.size());
     float largest = 0;
-    for (size_t j = 0; j < axes.size(); ++j) {
-      state.axisList[j + 1] = axes[j];
-      largest = std::max(largest, axes[j].deviation);
+    for (size_t j = 0; j < first.size(); ++j) {
+      axes.list[j + 1] = first[j];
+      largest = std::max(largest, first[j].deviation);
     }
-    state.figureOfMerit = largest;
-    state.cellTransform = state.savedTransform;
-    computeAxisAngles(state);  // the extreme angles of the pass
+    figureOfMerit = largest;
+    angles = computeAxisAngles(axes, lattice.criterion);  // the extreme angles of the pass
   }
 
-  // The axes 1..axisCount.
+  // One classification pass of the axes in use; its result, if any, goes to the record.
+  PassOutcome classifyPass() {
+    PassOutcome outcome = classify(axes, angles, figureOfMerit, lattice, conventional, guard);
+    if (outcome.result) record.results.push_back(*outcome.result);
+    return outcome;
+  }
+
+  // The axes 1..count.
   std::vector<AxisPair> axesInUse() const {
     std::vector<AxisPair> pairs;
-    for (int j = 1; j <= state.axisCount; ++j) {
-      pairs.push_back(pairOf(state.axisList[static_cast<size_t>(j)]));
-    }
+    for (int j = 1; j <= axes.count; ++j) pairs.push_back(pairOf(axes[j]));
     return pairs;
   }
 
-  // The number (1..axisCount) of the axis with direct row [u v w] or its opposite, 0 if none.
+  // The number (1..count) of the axis with direct row [u v w] or its opposite, 0 if none.
   int axisNumber(int u, int v, int w) const {
-    for (int j = 1; j <= state.axisCount; ++j) {
-      const AxisPair p = pairOf(state.axisList[static_cast<size_t>(j)]);
+    for (int j = 1; j <= axes.count; ++j) {
+      const AxisPair p = pairOf(axes[j]);
       if ((p.u == u && p.v == v && p.w == w) || (p.u == -u && p.v == -v && p.w == -w)) return j;
     }
     return 0;
   }
 
-  TwoFoldAxis& axis(int j) { return state.axisList[static_cast<size_t>(j)]; }
+  TwoFoldAxis& axis(int j) { return axes[j]; }
 
   // Removes the axes with the given direct rows from the list, keeping the order of the rest.
   void removeAxes(const std::vector<std::array<int, 3>>& rows) {
     for (const auto& row : rows) {
       const int j = axisNumber(row[0], row[1], row[2]);
       ASSERT_GT(j, 0) << "no axis [" << row[0] << " " << row[1] << " " << row[2] << "]";
-      for (int k = j; k < state.axisCount; ++k) axis(k) = axis(k + 1);
-      state.axisCount = static_cast<int16_t>(state.axisCount - 1);
+      for (int k = j; k < axes.count; ++k) axis(k) = axis(k + 1);
+      axes.count = static_cast<int16_t>(axes.count - 1);
     }
   }
 
-  AnalysisState state{};
+  ReducedLattice lattice;
+  LatticeRowList rowOrder = tableLatticeRows();  // the order the search starts from
+  bool sortRowsByLength = false;
+  float tan2 = 0;
+  MetricTensor reducedMetric;
+  CellParameters reducedCell;
+  AxisSet axes;
+  AngleRange angles;
+  float figureOfMerit = 0;
+  ConventionalAxes conventional;
+  ReductionGuard guard;
   CellAnalysis record;
 };
 

@@ -11,8 +11,6 @@
 #include <numeric>
 #include <vector>
 
-#include "analysis/analysis_state.h"
-
 namespace durnix {
 namespace {
 
@@ -49,9 +47,6 @@ TEST_F(LoadedTables, IdentityMatricesAndZeroTemplates) {
   for (int n : {5, 6, 7, 9, 16, 72}) EXPECT_EQ(matrix(n), Matrix3::identity()) << n;
   for (int n : {3, 4}) EXPECT_EQ(matrix(n), Matrix3{}) << n;
   EXPECT_EQ(matrix(0), Matrix3{}) << "slot 0 is not used";
-  // The work slot belongs to each analysis, not to the table.
-  const AnalysisState fresh{};
-  EXPECT_EQ(fresh.tableMatrix(kAxisMatrixSlot), Matrix3{});
 }
 
 TEST_F(LoadedTables, EveryEntryIsItsDecimalTextInSinglePrecision) {

@@ -1,11 +1,11 @@
 // The status header at rows 15 to 19: criteria, listing and debug flags, cell loop.
-#include "frontend/status_header.h"
+#include "report/status_header.h"
 
 namespace durnix {
 
-void showStatusHeader(Console& console, const std::string& loopLabel, double criterion,
-                      double experimentalError, int16_t loopCellCount, int16_t determinantLimit,
-                      int16_t hardCopy, int16_t debugMode) {
+void showStatusHeader(Console& console, CellLoop loop, double criterion, double experimentalError,
+                      int16_t loopCellCount, int16_t determinantLimit, int16_t hardCopy,
+                      int16_t debugMode) {
   const std::string indent(19, ' ');
   console.setColour(2);
   console.moveTo(15, 20);
@@ -23,10 +23,10 @@ void showStatusHeader(Console& console, const std::string& loopLabel, double cri
   if (determinantLimit != 1) {
     console.lineBreak();
     console.print(indent);
-    console.print(loopLabel);
+    console.print(loop == CellLoop::super ? "SUPER" : "SUB  ");
     console.print(" Cell Loop   :");
     console.printUsing("##", loopCellCount);
-    console.print(loopLabel == "SUPER" ? ",   DET=" : " ,1/DET=");
+    console.print(loop == CellLoop::super ? ",   DET=" : " ,1/DET=");
     console.printNumber(determinantLimit);
     console.lineBreak();
   }

@@ -1,4 +1,4 @@
-// The console program's copies of the tables and its loading of the built-in test sets.
+// The console program's start of the tables and its loading of the built-in test sets.
 #pragma once
 
 #include <string>
@@ -9,11 +9,15 @@
 
 namespace durnix {
 
-// Fills the working tables of the state from the core's tables, showing "LOADING DATA".
+// Shows "LOADING DATA" and starts the carry-over of the analyses from the core's tables: the
+// lattice rows in table order.
 void loadTables(ProgramState& state, Console& console);
 
 // Sets latticeIndex (1..8) from latticeText; any text that is no lattice letter gives P.
 void lookUpLatticeSymbol(ProgramState& state);
+
+// The letter of the centring latticeIndex names ("P" .. "X").
+std::string_view latticeLetter(const ProgramState& state);
 
 // The label of a record padded with blanks to 64 characters.
 std::string paddedTestLabel(const TestDataSet& record);

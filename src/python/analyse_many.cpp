@@ -1,0 +1,532 @@
+// Many cells at once on C++ threads, into columns of numpy arrays.
+//
+// The rows are those of the batch program's CSV output: one a cell with its first result
+// (levels "first"), or one a result (levels "all"), a stored matrix's stop on its last row; a
+// cell without result gives one row with the reason. Texts (systems, centrings, verdicts,
+// errors) are columns of small codes into lists of categories, so that the Python side makes
+// pandas categoricals from them without a loop over the cells.
+#include "python/analyse_many.h"
+
+#include <pybind11/numpy.h>
+
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/json_record.h"
+#include "formats/record.h"
+#include "python/arguments.h"
+#include "python/parallel.h"
+#include "screening/screening.h"
+#include "state/numbers.h"
+
+namespace durnix::python {
+namespace {
+
+constexpr size_t kChunk = 256;  // cells a chunk of work
+constexpr int8_t kNone = -1;
+
+// The error codes: the stops of the core in the order of Stop, then the writer's own.
+constexpr int32_t kNonFiniteCode = 7;
+constexpr int32_t kFirstMessageCode = 8;  // messages that name a value, numbered per run
+
+std::vector<std::string> fixedErrors() {
+  std::vector<std::string> errors;
+  for (int k = 0; k <= static_cast<int>(Stop::noSystemFits); ++k) {
+    errors.emplace_back(stopReason(static_cast<Stop>(k)));
+  }
+  errors.emplace_back("the analysis gave a number that is not finite");
+  return errors;
+}
+
+// The centrings in the order of their codes (Centring - 1).
+constexpr const char* kCentrings[] = {"P", "I", "R", "F", "A", "B", "C", "X"};
+
+int8_t centringCode(Centring centring) {
+  return static_cast<int8_t>(static_cast<int>(centring) - 1);
+}
+
+// One output row.
+struct Row {
+  int64_t input = 0;                               // the cell's row in the input
+  int16_t storedMatrix = 0, determinantClass = 0;  // 0 outside a loop
+  bool reduced = false;
+  CellParameters reducedCell;
+  float reducedVolume = 0;
+  int16_t level = 0;  // 0: no result
+  int8_t system = kNone, centring = kNone, verdict = kNone;
+  CellParameters cell;  // the conventional cell
+  float volume = 0;
+  Matrix3 matrix;
+  float fom = 0;
+  int32_t error = -1;
+};
+
+// A number as the records hold it (see formats::appendRecordNumber): a zero of either sign is 0.
+float recordNumber(float value) { return value == 0 ? 0.0f : value; }
+
+// A matrix element as the records hold it (formats::recordMatrixElement). Most elements are
+// whole numbers or halves, which are already the values of their fractions: for them the
+// search of the nearest fraction is left out.
+float recordElement(float value) {
+  const float twice = value * 2;
+  if (std::fabs(value) < 1e6f && static_cast<float>(static_cast<int32_t>(twice)) == twice) {
+    return recordNumber(value);
+  }
+  return recordNumber(formats::recordMatrixElement(value));
+}
+
+// The columns, written by many threads, each row by one. Their numbers are those of the
+// records: matrix elements as formats::recordMatrixElement gives them.
+class Columns {
+ public:
+  Columns(size_t rows, bool loop) : rows_(rows), loop_(loop) {}
+
+  // Allocates the arrays (with the GIL held).
+  void allocate() {
+    cell_ = make<int64_t>("cell");
+    if (loop_) {
+      storedMatrix_ = make<int16_t>("stored_matrix");
+      determinantClass_ = make<int16_t>("determinant_class");
+    }
+    for (size_t k = 0; k < 6; ++k) input_[k] = make<float>(std::string("input_") + names()[k]);
+    inputCentring_ = make<int8_t>("input_centring");
+    for (size_t k = 0; k < 6; ++k) reduced_[k] = make<float>(std::string("reduced_") + names()[k]);
+    reducedVolume_ = make<float>("reduced_volume");
+    level_ = make<int16_t>("level");
+    system_ = make<int8_t>("system");
+    centring_ = make<int8_t>("centring");
+    for (size_t k = 0; k < 6; ++k) result_[k] = make<float>(names()[k]);
+    volume_ = make<float>("volume");
+    for (size_t k = 0; k < 9; ++k) {
+      matrix_[k] = make<float>("m" + std::to_string(k / 3 + 1) + std::to_string(k % 3 + 1));
+    }
+    fom_ = make<float>("fom");
+    verdict_ = make<int8_t>("verdict");
+    error_ = make<int32_t>("error");
+  }
+
+  void put(size_t r, const Row& row, const double* input, int8_t inputCentring, int32_t error) {
+    cell_[r] = row.input;
+    if (loop_) {
+      storedMatrix_[r] = row.storedMatrix;
+      determinantClass_[r] = row.determinantClass;
+    }
+    for (size_t k = 0; k < 6; ++k) input_[k][r] = recordNumber(stored(input[k]));
+    inputCentring_[r] = inputCentring;
+    for (size_t k = 0; k < 6; ++k) {
+      reduced_[k][r] = row.reduced ? recordNumber(formats::parameter(row.reducedCell, k)) : NAN;
+    }
+    reducedVolume_[r] = row.reduced ? recordNumber(row.reducedVolume) : NAN;
+    level_[r] = row.level;
+    system_[r] = row.system;
+    centring_[r] = row.centring;
+    const bool result = row.level > 0;
+    for (size_t k = 0; k < 6; ++k) {
+      result_[k][r] = result ? recordNumber(formats::parameter(row.cell, k)) : NAN;
+    }
+    volume_[r] = result ? recordNumber(row.volume) : NAN;
+    for (size_t k = 0; k < 9; ++k) {
+      matrix_[k][r] = result ? recordElement(row.matrix.element[k]) : NAN;
+    }
+    fom_[r] = result ? recordNumber(row.fom) : NAN;
+    verdict_[r] = row.verdict;
+    error_[r] = error;
+  }
+
+  py::dict& arrays() { return arrays_; }
+
+ private:
+  static const std::array<const char*, 6>& names() { return formats::kParameterNames; }
+
+  template <typename T>
+  T* make(const std::string& name) {
+    py::array_t<T> array(static_cast<py::ssize_t>(rows_));
+    arrays_[py::str(name)] = array;
+    return array.mutable_data();
+  }
+
+  size_t rows_;
+  bool loop_;
+  py::dict arrays_;
+  int64_t* cell_ = nullptr;
+  int16_t *storedMatrix_ = nullptr, *determinantClass_ = nullptr;
+  std::array<float*, 6> input_{}, reduced_{}, result_{};
+  int8_t* inputCentring_ = nullptr;
+  float* reducedVolume_ = nullptr;
+  int16_t* level_ = nullptr;
+  int8_t *system_ = nullptr, *centring_ = nullptr, *verdict_ = nullptr;
+  float* volume_ = nullptr;
+  std::array<float*, 9> matrix_{};
+  float* fom_ = nullptr;
+  int32_t* error_ = nullptr;
+};
+
+bool finite(const CellParameters& cell) {
+  for (size_t k = 0; k < 6; ++k) {
+    if (!std::isfinite(formats::parameter(cell, k))) return false;
+  }
+  return true;
+}
+
+bool finite(const Matrix3& m) {
+  for (float value : m.element) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
+}
+
+// Every number the record of this analysis holds is finite: the reduced cell, the axes, the
+// results shown and, in a loop, the stored matrices. A number that is not finite makes the
+// whole record an error record, as it does in the batch program's output.
+bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
+  for (const CellAnalysis& cell : analysis.cells) {
+    if (cell.reduced && (!finite(cell.reducedCell) || !std::isfinite(cell.reducedVolume) ||
+                         !finite(cell.reductionMatrix))) {
+      return false;
+    }
+    for (const TwoFoldAxis& axis : cell.axes) {
+      for (size_t k = 0; k < 3; ++k) {
+        if (!std::isfinite(axis.direct[k]) || !std::isfinite(axis.reciprocal[k])) return false;
+      }
+      if (!std::isfinite(axis.deviation) || !std::isfinite(axis.length)) return false;
+    }
+    const size_t shown =
+        firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+    for (size_t n = 0; n < shown; ++n) {
+      const ClassificationResult& result = cell.results[n];
+      if (!finite(result.cell) || !std::isfinite(result.volume) || !finite(result.transform) ||
+          !finite(result.inverse) || !std::isfinite(result.figureOfMerit)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// What a chunk of cells gave: its rows (unless written straight into the columns) and the
+// messages of its rows that name a value, by row.
+struct ChunkOutput {
+  std::vector<Row> rows;
+  std::vector<std::pair<size_t, std::string>> messages;
+};
+
+struct ManyInput {
+  const double* cells = nullptr;  // n x 6, row-major
+  size_t count = 0;
+  std::vector<int8_t> centrings;  // a code a cell, kNone for a letter that is not one
+  std::map<size_t, std::string> centringProblems;
+  Settings settings;
+  bool firstLevelOnly = false;
+  TransformMatrix userMatrix = TransformMatrix::identity();
+  int loopFirst = 16;
+  screening::ScreeningSettings screening;  // the analysis as the records make it
+};
+
+// The rows of cell i, handed to emit(row) or, for a message that names a value,
+// emit(row, message).
+template <typename Emit>
+void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
+  Row row;
+  row.input = static_cast<int64_t>(i);
+  const double* values = in.cells + 6 * i;
+  for (size_t k = 0; k < 6; ++k) {
+    if (!(std::fabs(values[k]) <= FLT_MAX)) {
+      return emit(row, cellValueProblem(formats::kParameterNames[k], values[k]));
+    }
+  }
+  if (in.centrings[i] == kNone) return emit(row, in.centringProblems.at(i));
+  CellInput input;
+  for (size_t k = 0; k < 6; ++k) formats::parameter(input.cell, k) = stored(values[k]);
+  input.centring = static_cast<Centring>(in.centrings[i] + 1);
+  if (input.centring == Centring::X) input.userMatrix = in.userMatrix;
+  Analysis analysis;
+  try {
+    analysis = screening::analyseRecord(input, in.settings, in.screening);
+  } catch (const std::exception& error) {
+    return emit(row, std::string("the analysis failed: ") + error.what());
+  }
+  if (analysis.cells.empty()) {
+    row.error = analysis.stop == Stop::none ? -1 : static_cast<int32_t>(analysis.stop);
+    return emit(row);
+  }
+  if (!allFinite(analysis, in.firstLevelOnly)) {
+    row.error = kNonFiniteCode;
+    return emit(row);
+  }
+  const bool loop = in.settings.loop != CellLoop::none;
+  for (const CellAnalysis& cell : analysis.cells) {
+    Row out = row;
+    if (loop) {
+      out.storedMatrix = static_cast<int16_t>(cell.storedMatrix - in.loopFirst + 1);
+      out.determinantClass = static_cast<int16_t>(cell.determinantClass);
+    }
+    out.reduced = cell.reduced;
+    out.reducedCell = cell.reducedCell;
+    out.reducedVolume = cell.reducedVolume;
+    const size_t shown =
+        in.firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+    const int32_t stop = cell.stop == Stop::none ? -1 : static_cast<int32_t>(cell.stop);
+    if (shown == 0) {
+      out.error = stop;
+      emit(out);
+    }
+    for (size_t n = 0; n < shown; ++n) {
+      const ClassificationResult& result = cell.results[n];
+      out.level = static_cast<int16_t>(n + 1);
+      out.system = static_cast<int8_t>(result.system);
+      out.centring = centringCode(result.centring);
+      out.verdict = result.verdict == Verdict::metric ? 0 : 1;
+      out.cell = result.cell;
+      out.volume = result.volume;
+      out.matrix = result.transform;
+      out.fom = result.figureOfMerit;
+      // The stop belongs to the last row of the stored matrix.
+      out.error = n + 1 == shown ? stop : -1;
+      emit(out);
+    }
+  }
+}
+
+// The code of a centring given as one character (a code point), or kNone.
+int8_t centringOfCodePoint(uint32_t c) {
+  if (c >= 128) return kNone;
+  const char letter = static_cast<char>(c);
+  const std::optional<Centring> centring = centringOfLetter(std::string_view(&letter, 1));
+  return centring ? centringCode(*centring) : kNone;
+}
+
+std::string centringProblem(const std::string& repr) {
+  return "centring " + repr + " is not one of the letters P, A, B, C, I, F, R, X";
+}
+
+// The centring of every cell: one letter for all, or an array of n (str, bytes or objects).
+void readCentrings(ManyInput& in, const py::object& centrings) {
+  in.centrings.assign(in.count, kNone);
+  if (PyUnicode_Check(centrings.ptr())) {
+    std::fill(in.centrings.begin(), in.centrings.end(), centringCode(centringOf(centrings)));
+    return;
+  }
+  if (!py::isinstance<py::array>(centrings)) {
+    throw ArgumentError("centrings: one letter or a sequence of one a cell expected, got " +
+                        py::repr(centrings).cast<std::string>());
+  }
+  const py::array array = py::reinterpret_borrow<py::array>(centrings);
+  if (array.ndim() != 1 || static_cast<size_t>(array.shape(0)) != in.count) {
+    throw ArgumentError("centrings: one letter a cell expected (" + std::to_string(in.count) +
+                        "), got " + std::to_string(array.size()));
+  }
+  const char kind = array.dtype().kind();
+  const size_t itemSize = static_cast<size_t>(array.itemsize());
+  const auto* bytes = static_cast<const char*>(array.data());
+  const py::ssize_t stride = array.strides(0);
+  for (size_t i = 0; i < in.count; ++i) {
+    const char* item = bytes + static_cast<py::ssize_t>(i) * stride;
+    int8_t code = kNone;
+    if (kind == 'U') {
+      // UCS-4 code points, padded with zeros: one letter and the padding.
+      uint32_t first = 0;
+      bool rest = false;
+      for (size_t k = 0; k < itemSize / 4; ++k) {
+        uint32_t c;
+        std::memcpy(&c, item + 4 * k, 4);
+        if (k == 0)
+          first = c;
+        else if (c != 0)
+          rest = true;
+      }
+      if (!rest) code = centringOfCodePoint(first);
+    } else if (kind == 'S') {
+      bool rest = false;
+      for (size_t k = 1; k < itemSize; ++k) rest = rest || item[k] != 0;
+      if (!rest && itemSize > 0) code = centringOfCodePoint(static_cast<unsigned char>(item[0]));
+    } else if (kind == 'O') {
+      PyObject* object;
+      std::memcpy(&object, item, sizeof object);
+      const py::handle handle(object);
+      if (PyUnicode_Check(object)) {
+        try {
+          code = centringCode(centringOf(handle));
+        } catch (const ArgumentError&) {
+        }
+      }
+      if (code == kNone)
+        in.centringProblems[i] = centringProblem(py::repr(handle).cast<std::string>());
+      in.centrings[i] = code;
+      continue;
+    } else {
+      throw ArgumentError("centrings: letters expected, got an array of " +
+                          py::str(array.dtype()).cast<std::string>());
+    }
+    if (code == kNone) {
+      in.centringProblems[i] = centringProblem(py::repr(array[py::int_(i)]).cast<std::string>());
+    }
+    in.centrings[i] = code;
+  }
+}
+
+py::dict analyseMany(const py::object& cells, const py::object& centrings,
+                     const py::object& threads, const py::object& criterion,
+                     const py::object& error, const py::object& levels, const py::object& super,
+                     const py::object& sub, const py::object& matrix) {
+  const auto array = py::array_t<double, py::array::c_style>::ensure(cells);
+  if (!array || array.ndim() != 2 || array.shape(1) != 6) {
+    PyErr_Clear();
+    throw ArgumentError("cells: an (n, 6) array of numbers expected");
+  }
+  ManyInput in;
+  in.cells = array.data();
+  in.count = static_cast<size_t>(array.shape(0));
+  const AnalysisOptions options = optionsOf(criterion, error, levels, super, sub, matrix);
+  const int threadCount = threadsOf(threads);
+  readCentrings(in, centrings);
+  in.settings = options.settings;
+  in.firstLevelOnly = options.firstLevelOnly;
+  in.userMatrix = options.userMatrix;
+  in.loopFirst = storedMatrixRange(in.settings.loop, in.settings.determinantLimit).first;
+  const bool loop = in.settings.loop != CellLoop::none;
+  const size_t chunks = (in.count + kChunk - 1) / kChunk;
+  std::vector<ChunkOutput> outputs(chunks);
+  std::unique_ptr<Columns> columns;
+  const auto inputOf = [&](size_t cell) { return in.cells + 6 * cell; };
+
+  if (in.firstLevelOnly && !loop) {
+    // One row a cell: straight into the columns.
+    columns = std::make_unique<Columns>(in.count, false);
+    columns->allocate();
+    forEachChunk(in.count, kChunk, threadCount, [&](size_t chunk, size_t begin, size_t end) {
+      ChunkOutput& output = outputs[chunk];
+      for (size_t i = begin; i < end; ++i) {
+        analyseCell(in, i, [&](const Row& row, const std::string& message = {}) {
+          int32_t code = row.error;
+          if (!message.empty()) {
+            code = kFirstMessageCode;  // numbered below
+            output.messages.emplace_back(i, message);
+          }
+          columns->put(i, row, inputOf(i), in.centrings[i], code);
+        });
+      }
+    });
+  } else {
+    forEachChunk(in.count, kChunk, threadCount, [&](size_t chunk, size_t begin, size_t end) {
+      ChunkOutput& output = outputs[chunk];
+      for (size_t i = begin; i < end; ++i) {
+        analyseCell(in, i, [&](const Row& row, const std::string& message = {}) {
+          if (!message.empty()) output.messages.emplace_back(output.rows.size(), message);
+          output.rows.push_back(row);
+        });
+      }
+    });
+    std::vector<size_t> offsets(chunks + 1, 0);
+    for (size_t k = 0; k < chunks; ++k) offsets[k + 1] = offsets[k] + outputs[k].rows.size();
+    columns = std::make_unique<Columns>(offsets[chunks], loop);
+    columns->allocate();
+    for (size_t k = 0; k < chunks; ++k) {
+      for (auto& [row, message] : outputs[k].messages) row += offsets[k];
+    }
+    forEachChunk(chunks, 1, threadCount, [&](size_t chunk, size_t, size_t) {
+      const std::vector<Row>& rows = outputs[chunk].rows;
+      for (size_t r = 0; r < rows.size(); ++r) {
+        const size_t cell = static_cast<size_t>(rows[r].input);
+        columns->put(offsets[chunk] + r, rows[r], inputOf(cell), in.centrings[cell], rows[r].error);
+      }
+    });
+  }
+
+  // The messages that name a value get codes of their own after the fixed ones.
+  std::vector<std::string> errors = fixedErrors();
+  std::map<std::string, int32_t> codes;
+  auto errorColumn = columns->arrays()["error"].cast<py::array_t<int32_t>>();
+  int32_t* const error_codes = errorColumn.mutable_data();
+  for (const ChunkOutput& output : outputs) {
+    for (const auto& [row, message] : output.messages) {
+      auto [found, added] = codes.try_emplace(message, static_cast<int32_t>(errors.size()));
+      if (added) errors.push_back(message);
+      error_codes[row] = found->second;
+    }
+  }
+  // Code 0 is "no stop": no error.
+  errors[0] = std::string();
+
+  py::dict result;
+  result["columns"] = columns->arrays();
+  py::dict categories;
+  py::list centringList;
+  for (const char* letter : kCentrings) centringList.append(letter);
+  categories["input_centring"] = centringList;
+  categories["centring"] = centringList;
+  py::list systems;
+  for (int k = 0; k <= static_cast<int>(CrystalSystem::cubic); ++k) {
+    systems.append(std::string(systemName(static_cast<CrystalSystem>(k))));
+  }
+  categories["system"] = systems;
+  py::list letters;
+  for (int k = 0; k <= static_cast<int>(CrystalSystem::cubic); ++k) {
+    letters.append(std::string(systemLetter(static_cast<CrystalSystem>(k))));
+  }
+  categories["code"] = letters;  // by system: the letter of each, "h" twice
+  py::list verdicts;
+  verdicts.append("metric");
+  verdicts.append("pseudo");
+  categories["verdict"] = verdicts;
+  py::list errorList;
+  for (const std::string& text : errors) errorList.append(text);
+  categories["error"] = errorList;
+  result["categories"] = categories;
+  result["loop"] = loop;
+  return result;
+}
+
+// The core's own time for the cells, on this thread: analyse() `repeat` times over every cell
+// with the settings analyse_many would use, nothing else; in seconds. For the benchmarks.
+double coreSeconds(const py::object& cells, const py::object& centring, int repeat,
+                   const py::object& criterion, const py::object& error, const py::object& levels,
+                   const py::object& super, const py::object& sub) {
+  const auto array = py::array_t<double, py::array::c_style>::ensure(cells);
+  if (!array || array.ndim() != 2 || array.shape(1) != 6) {
+    PyErr_Clear();
+    throw ArgumentError("cells: an (n, 6) array of numbers expected");
+  }
+  const AnalysisOptions options = optionsOf(criterion, error, levels, super, sub, py::none());
+  const Centring letter = centringOf(centring);
+  const size_t count = static_cast<size_t>(array.shape(0));
+  std::vector<CellInput> inputs(count);
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t k = 0; k < 6; ++k) {
+      formats::parameter(inputs[i].cell, k) =
+          stored(array.at(static_cast<py::ssize_t>(i), static_cast<py::ssize_t>(k)));
+    }
+    inputs[i].centring = letter;
+  }
+  py::gil_scoped_release release;
+  size_t results = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int r = 0; r < repeat; ++r) {
+    for (const CellInput& input : inputs) {
+      try {
+        results += analyse(input, options.settings).cells.size();
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  // The count keeps the calls from being optimised away.
+  return results == SIZE_MAX ? 0 : elapsed.count();
+}
+
+}  // namespace
+
+void defineAnalyseMany(py::module_& module) {
+  module.def("_core_seconds", &coreSeconds, py::arg("cells"), py::arg("centring"),
+             py::arg("repeat"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
+             py::arg("super"), py::arg("sub"));
+  module.def("analyse_many", &analyseMany, py::arg("cells"), py::arg("centrings"),
+             py::arg("threads"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
+             py::arg("super"), py::arg("sub"), py::arg("matrix"));
+}
+
+}  // namespace durnix::python

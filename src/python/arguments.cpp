@@ -1,0 +1,324 @@
+// The arguments of the Python functions, checked and converted to the core's values.
+#include "python/arguments.h"
+
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <thread>
+
+#include "formats/output_text.h"
+#include "formats/record.h"
+#include "state/numbers.h"
+
+namespace durnix::python {
+namespace {
+
+constexpr int kMaxThreads = 4096;
+
+std::string reprOf(const py::handle& value) { return py::repr(value).cast<std::string>(); }
+
+bool isText(const py::handle& value) {
+  return PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr()) ||
+         PyByteArray_Check(value.ptr());
+}
+
+// A real number from a Python number (int, float, numpy scalar); never a text or None.
+std::optional<double> numberOf(const py::handle& value) {
+  if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
+  if (value.is_none() || isText(value) || PyBool_Check(value.ptr())) return std::nullopt;
+  if (!PyNumber_Check(value.ptr())) return std::nullopt;
+  const double number = PyFloat_AsDouble(value.ptr());
+  if (number == -1.0 && PyErr_Occurred()) {
+    // An int beyond the range of a double: a number, but not one to analyse.
+    if (PyErr_ExceptionMatches(PyExc_OverflowError)) {
+      PyErr_Clear();
+      return HUGE_VAL;
+    }
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return number;
+}
+
+// A real number named `name` for a message, or an ArgumentError.
+double requiredNumber(const char* name, const py::handle& value) {
+  const std::optional<double> number = numberOf(value);
+  if (!number) throw ArgumentError(std::string(name) + " " + reprOf(value) + " is not a number");
+  return *number;
+}
+
+// Value k of a cell, checked.
+float cellValue(size_t k, const py::handle& value) {
+  const char* const name = formats::kParameterNames[k];
+  const double number = requiredNumber(name, value);
+  const std::string problem = cellValueProblem(name, number);
+  if (!problem.empty()) throw ArgumentError(problem);
+  return stored(number);
+}
+
+CellParameters cellOfItems(PyObject* const* items, size_t count, const py::handle& cell) {
+  if (count != 6) {
+    throw ArgumentError("cell: six numbers expected (a, b, c, alpha, beta, gamma), got " +
+                        std::to_string(count) + " in " + reprOf(cell));
+  }
+  CellParameters parameters;
+  for (size_t k = 0; k < 6; ++k) formats::parameter(parameters, k) = cellValue(k, items[k]);
+  return parameters;
+}
+
+bool hasCellAttributes(const py::handle& cell) {
+  for (const char* name : formats::kParameterNames) {
+    if (!PyObject_HasAttrString(cell.ptr(), name)) return false;
+  }
+  return true;
+}
+
+// A number from a matrix element or criterion given as a numpy array of one element (a
+// numpy scalar passes numberOf already).
+double finiteNumber(const char* name, const py::handle& value) {
+  const double number = requiredNumber(name, value);
+  if (!std::isfinite(number)) {
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is not a finite number");
+  }
+  return number;
+}
+
+// A stored number of degrees within (0, high] or [0, high], as the batch program's options.
+float degreesOf(const char* name, const py::handle& value, bool zeroAllowed, double high) {
+  const double number = finiteNumber(name, value);
+  if (number < 0 || (!zeroAllowed && number == 0) || number > high) {
+    throw ArgumentError(
+        std::string(name) + " " + reprOf(value) + " is out of range (" +
+        (zeroAllowed ? "0 or more" : "more than 0") + ", at most " +
+        (high == 1 ? "1 degree)" : std::to_string(static_cast<int>(high)) + " degrees)"));
+  }
+  return stored(number);
+}
+
+// A whole number (an int, a numpy integer; not a bool); the ends of the range of long long
+// for one beyond it.
+long long wholeNumberOf(const char* name, const py::handle& value) {
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is not a whole number");
+  }
+  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  if (!index) {
+    PyErr_Clear();
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is not a whole number");
+  }
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0) return overflow > 0 ? LLONG_MAX : LLONG_MIN;
+  return number;
+}
+
+// super or sub: None, or 2, 3 or 4.
+int determinantLimitOf(const char* name, const py::handle& value) {
+  if (value.is_none()) return 0;
+  const long long limit = wholeNumberOf(name, value);
+  if (limit < 2 || limit > 4) {
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is out of range (2, 3 or 4)");
+  }
+  return static_cast<int>(limit);
+}
+
+}  // namespace
+
+std::string cellValueProblem(const char* name, double value) {
+  if (!std::isfinite(value)) {
+    return std::string(name) + " " +
+           (std::isnan(value) ? "nan"
+            : value > 0       ? "inf"
+                              : "-inf") +
+           " is not a finite number";
+  }
+  if (std::fabs(value) > FLT_MAX) {
+    // Python's repr of such a value is its shortest text, as to_chars writes it; no GIL is
+    // needed here, as the threads of analyse_many call this too.
+    char text[32];
+    const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(name) + " " + std::string(text, static_cast<size_t>(end - text)) +
+           " is beyond single precision";
+  }
+  return {};
+}
+
+CellParameters cellOf(const py::handle& cell) {
+  PyObject* const object = cell.ptr();
+  if (PyTuple_CheckExact(object)) {
+    return cellOfItems(&PyTuple_GET_ITEM(object, 0), static_cast<size_t>(PyTuple_GET_SIZE(object)),
+                       cell);
+  }
+  if (PyList_CheckExact(object)) {
+    return cellOfItems(&PyList_GET_ITEM(object, 0), static_cast<size_t>(PyList_GET_SIZE(object)),
+                       cell);
+  }
+  if (py::isinstance<py::array>(cell)) {
+    const py::array array = py::reinterpret_borrow<py::array>(cell);
+    if (array.ndim() != 1 || array.size() != 6) {
+      std::string shape = "(";
+      for (py::ssize_t k = 0; k < array.ndim(); ++k) {
+        shape += (k > 0 ? ", " : "") + std::to_string(array.shape(k));
+      }
+      shape += array.ndim() == 1 ? ",)" : ")";
+      throw ArgumentError(
+          "cell: six numbers expected (a, b, c, alpha, beta, gamma), got an "
+          "array of shape " +
+          shape);
+    }
+    const char kind = array.dtype().kind();
+    if (kind != 'f' && kind != 'i' && kind != 'u') {
+      throw ArgumentError(
+          "cell: six numbers expected (a, b, c, alpha, beta, gamma), got an "
+          "array of " +
+          py::str(array.dtype()).cast<std::string>());
+    }
+    const auto values = py::array_t<double, py::array::forcecast>::ensure(cell);
+    CellParameters parameters;
+    for (size_t k = 0; k < 6; ++k) {
+      const double number = values.at(static_cast<py::ssize_t>(k));
+      const std::string problem = cellValueProblem(formats::kParameterNames[k], number);
+      if (!problem.empty()) throw ArgumentError(problem);
+      formats::parameter(parameters, k) = stored(number);
+    }
+    return parameters;
+  }
+  if (!isText(cell) && !cell.is_none() && hasCellAttributes(cell)) {
+    CellParameters parameters;
+    for (size_t k = 0; k < 6; ++k) {
+      formats::parameter(parameters, k) = cellValue(k, cell.attr(formats::kParameterNames[k]));
+    }
+    return parameters;
+  }
+  if (!isText(cell) && !cell.is_none() && PySequence_Check(object)) {
+    const py::object items =
+        py::reinterpret_steal<py::object>(PySequence_Fast(object, "a cell is a sequence"));
+    if (!items) {
+      PyErr_Clear();
+    } else {
+      return cellOfItems(PySequence_Fast_ITEMS(items.ptr()),
+                         static_cast<size_t>(PySequence_Fast_GET_SIZE(items.ptr())), cell);
+    }
+  }
+  throw ArgumentError(
+      "cell: six numbers expected (a, b, c, alpha, beta, gamma) or an object with attributes "
+      "a b c alpha beta gamma, got " +
+      reprOf(cell));
+}
+
+Centring centringOf(const py::handle& centring) {
+  if (PyUnicode_Check(centring.ptr())) {
+    Py_ssize_t size = 0;
+    const char* const text = PyUnicode_AsUTF8AndSize(centring.ptr(), &size);
+    if (text == nullptr) {
+      PyErr_Clear();
+    } else if (const std::optional<Centring> found =
+                   centringOfLetter(std::string_view(text, static_cast<size_t>(size)))) {
+      return *found;
+    }
+  }
+  throw ArgumentError("centring " + reprOf(centring) +
+                      " is not one of the letters P, A, B, C, I, F, R, X");
+}
+
+TransformMatrix matrixOf(const py::handle& matrix) {
+  const auto fail = [&](const std::string& why) {
+    return ArgumentError("matrix: 3 x 3 numbers expected (row i: new axis i), got " + why);
+  };
+  if (isText(matrix) || matrix.is_none()) throw fail(reprOf(matrix));
+  py::array values;
+  try {
+    values = py::array::ensure(matrix);
+  } catch (const py::error_already_set&) {
+  }
+  if (!values) {
+    PyErr_Clear();
+    throw fail(reprOf(matrix));
+  }
+  if (values.ndim() != 2 || values.shape(0) != 3 || values.shape(1) != 3) {
+    throw fail(reprOf(matrix));
+  }
+  const char kind = values.dtype().kind();
+  if (kind != 'f' && kind != 'i' && kind != 'u') throw fail(reprOf(matrix));
+  const auto numbers = py::array_t<double, py::array::forcecast>::ensure(values);
+  TransformMatrix m;
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      const double value = numbers.at(i - 1, j - 1);
+      if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        throw ArgumentError("matrix element (" + std::to_string(i) + ", " + std::to_string(j) +
+                            ") " + py::repr(py::float_(value)).cast<std::string>() +
+                            " is not a finite single-precision number");
+      }
+      m(i, j) = stored(value);
+    }
+  }
+  const auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
+  const double determinant = e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
+                             e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
+                             e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+  if (!(std::fabs(determinant) >= 0.001)) {
+    throw ArgumentError("matrix " + reprOf(matrix) + " is singular: its determinant " +
+                        py::repr(py::float_(determinant)).cast<std::string>() +
+                        " is below 0.001 in magnitude");
+  }
+  return m;
+}
+
+AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
+                          const py::handle& levels, const py::handle& super, const py::handle& sub,
+                          const py::handle& matrix) {
+  AnalysisOptions options;
+  options.settings.axisCriterion = degreesOf("criterion", criterion, false, 5);
+  options.settings.experimentalError = degreesOf("error", error, true, 1);
+  bool first = false;
+  if (PyUnicode_Check(levels.ptr()) && py::str(levels).cast<std::string>() == "first") {
+    first = true;
+  } else if (!PyUnicode_Check(levels.ptr()) || py::str(levels).cast<std::string>() != "all") {
+    throw ArgumentError("levels " + reprOf(levels) + " is not 'all' or 'first'");
+  }
+  const int superLimit = determinantLimitOf("super", super);
+  const int subLimit = determinantLimitOf("sub", sub);
+  if (superLimit > 0 && subLimit > 0) {
+    throw ArgumentError("super " + reprOf(super) + " and sub " + reprOf(sub) +
+                        " exclude each other");
+  }
+  if (superLimit > 0 || subLimit > 0) {
+    options.settings.loop = superLimit > 0 ? CellLoop::super : CellLoop::sub;
+    options.settings.determinantLimit = superLimit > 0 ? superLimit : subLimit;
+  }
+  options.firstLevelOnly = first;
+  // Without a cell loop the descent may end after its first result; in a loop it may not, as
+  // the next stored matrix carries on from the axes of the last pass.
+  options.settings.firstResultOnly = first && options.settings.loop == CellLoop::none;
+  if (!matrix.is_none()) {
+    options.userMatrix = matrixOf(matrix);
+    options.hasUserMatrix = true;
+  }
+  return options;
+}
+
+int threadsOf(const py::handle& threads) {
+  if (threads.is_none()) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
+  }
+  const long long count = wholeNumberOf("threads", threads);
+  if (count < 1 || count > kMaxThreads) {
+    throw ArgumentError("threads " + reprOf(threads) + " is out of range (1 to 4096)");
+  }
+  return static_cast<int>(count);
+}
+
+std::string shortestText(float value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+  formats::TextBuffer text;
+  formats::appendShortest(text, value);
+  return text.str();
+}
+
+}  // namespace durnix::python

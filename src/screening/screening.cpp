@@ -1,0 +1,647 @@
+// Screening of an analysed cell: deviations with uncertainties, the reported group against the
+// metric lattice, the margins of the first result's decisions, and the double-precision
+// pre-reduction.
+#include "screening/screening.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+
+#include "screening/reduction.h"
+#include "tables/matrix_table.h"
+
+namespace durnix::screening {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The widening of the criterion for the axes just outside it, and the search's limit.
+constexpr double kOutsideWidening = 0.5;
+constexpr double kCriterionLimit = 5.0;
+// A margin below this many standard uncertainties marks a decision as unstable.
+constexpr double kUnstableMargin = 3.0;
+// A reduction matrix with an entry above this is a far setting for the single-precision
+// reduction.
+constexpr double kFarEntry = 3.0;
+
+// The uncertainties the screening uses: those read (0 where a value has none), else the
+// assumed ones; none when the record has none and none are assumed.
+std::optional<Uncertainties> effectiveSu(const ScreeningInput& input,
+                                         const ScreeningSettings& settings) {
+  const bool any = std::any_of(input.su.begin(), input.su.end(), [](double s) { return s >= 0; });
+  if (any) {
+    Uncertainties su{};
+    for (size_t k = 0; k < 6; ++k) su[k] = std::max(0.0, input.su[k]);
+    return su;
+  }
+  if (settings.assumedSu) return *settings.assumedSu;
+  return std::nullopt;
+}
+
+// The double-precision pre-reduction: the primitive cell of the centring (or the user
+// matrix) reduced, and the matrix from the input axes to its axes.
+struct PreReduction {
+  CellInput input;
+  Mat3 fromInput;
+};
+
+std::optional<PreReduction> prereduce(const CellInput& input, const Cell& cell) {
+  const Mat3 start = input.centring == Centring::X
+                         ? fromCore(input.userMatrix)
+                         : fromCore(storedMatrix(8 + static_cast<int>(input.centring)));
+  if (!std::isfinite(volumeOf(cell)) ||
+      std::any_of(cell.begin(), cell.begin() + 3, [](double v) { return !(v > 0); })) {
+    return std::nullopt;
+  }
+  const std::optional<Reduction> reduced = reduceMetric(transformMetric(start, metricOf(cell)));
+  if (!reduced) return std::nullopt;
+  const Cell c = cellOf(reduced->metric);
+  PreReduction out;
+  out.input.cell = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                    static_cast<float>(c[3]), static_cast<float>(c[4]), static_cast<float>(c[5])};
+  out.input.centring = Centring::P;
+  out.fromInput = multiply(reduced->transform, start);
+  return out;
+}
+
+// Takes the matrices of an analysis of the pre-reduced cell back to the input axes.
+void relativeToInput(CellAnalysis& cell, const PreReduction& pre, const CellInput& original,
+                     const Cell& originalCell) {
+  cell.inputCell = original.cell;
+  cell.inputVolume = static_cast<float>(volumeOf(originalCell));
+  const Mat3 reduction = multiply(fromCore(cell.reductionMatrix), pre.fromInput);
+  cell.reductionMatrix = toCore(reduction);
+  for (ClassificationResult& result : cell.results) {
+    const Mat3 transform = multiply(fromCore(result.transform), pre.fromInput);
+    result.transform = toCore(transform);
+    result.inverse =
+        determinant(transform) != 0 ? toCore(inverse(transform)) : cell.reductionMatrix;
+  }
+}
+
+CellInput asCoreInput(const Cell& cell, const CellInput& like) {
+  CellInput out = like;
+  out.cell = {static_cast<float>(cell[0]), static_cast<float>(cell[1]),
+              static_cast<float>(cell[2]), static_cast<float>(cell[3]),
+              static_cast<float>(cell[4]), static_cast<float>(cell[5])};
+  return out;
+}
+
+// The pairs of the 37 lattice rows, direct q and reciprocal p, whose index product
+// |uh + vk + wl| is 1 or 2: the only pairs that can be two-fold axes.
+const std::vector<std::pair<size_t, size_t>>& rowPairs() {
+  static const std::vector<std::pair<size_t, size_t>> pairs = [] {
+    const LatticeRowList& rows = tableLatticeRows();
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t q = 1; q <= 37; ++q) {
+      for (size_t p = 1; p <= 37; ++p) {
+        const int product =
+            std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]);
+        if (product == 1 || product == 2) out.emplace_back(q, p);
+      }
+    }
+    return out;
+  }();
+  return pairs;
+}
+
+// One stored matrix's analysis, pre-reduced when the settings say so.
+CellAnalysis analyseOne(const CellInput& input, const Settings& settings,
+                        const ScreeningSettings& screening, int stored, const CarryOver& carry) {
+  if (screening.prereduce) {
+    const Cell cell{decimalValue(input.cell.a),    decimalValue(input.cell.b),
+                    decimalValue(input.cell.c),    decimalValue(input.cell.alpha),
+                    decimalValue(input.cell.beta), decimalValue(input.cell.gamma)};
+    if (const std::optional<PreReduction> pre = prereduce(input, cell)) {
+      CellAnalysis out = analyseStoredMatrix(pre->input, settings, stored, carry);
+      relativeToInput(out, *pre, input, cell);
+      return out;
+    }
+  }
+  return analyseStoredMatrix(input, settings, stored, carry);
+}
+
+// The screening of one cell of the analysis.
+class CellScreener {
+ public:
+  CellScreener(const ScreeningInput& input, const CellInput& coreInput, const CellAnalysis& cell,
+               const CarryOver& carry, const Settings& settings, const ScreeningSettings& screening,
+               const std::optional<ReportedGroup>& reported)
+      : input_(input),
+        coreInput_(coreInput),
+        cell_(cell),
+        carry_(carry),
+        settings_(settings),
+        screening_(screening),
+        reported_(reported),
+        su_(effectiveSu(input, screening)),
+        stencil_(input.cell, su_.value_or(Uncertainties{})),
+        reduction_(fromCore(cell.reductionMatrix)),
+        reductionInverse_(inverse(reduction_)) {}
+
+  CellScreening run() {
+    CellScreening out;
+    for (const TwoFoldAxis& axis : cell_.axes) out.axes.push_back(screenAxis(axis));
+    for (const ClassificationResult& result : cell_.results) {
+      out.results.push_back(screenResult(result));
+    }
+    out.comparison = compare(out.results);
+    if (su_ && !cell_.results.empty()) out.stability = stability(out.results.front());
+    if (!screening_.prereduce && cell_.reduced && farSetting()) {
+      out.warnings.emplace_back("far_setting");
+    }
+    return out;
+  }
+
+ private:
+  // The deviation of an axis from the input cell: its rows, found in the reduced cell, moved
+  // back to the input axes (direct rows by R^T, reciprocal rows by R^-1).
+  AxisDeviation deviationOf(const TwoFoldAxis& axis) const {
+    const Vec3 direct = rowTimes({axis.direct[0], axis.direct[1], axis.direct[2]}, reduction_);
+    const Vec3 reciprocal = timesColumn(
+        reductionInverse_, {axis.reciprocal[0], axis.reciprocal[1], axis.reciprocal[2]});
+    return axisDeviation(stencil_, direct, reciprocal, su_.value_or(Uncertainties{}));
+  }
+
+  // The screening of an axis, once for each pair of rows: the results use the axes found.
+  AxisScreening screenAxis(const TwoFoldAxis& axis) {
+    for (const auto& [rows, done] : screenedAxes_) {
+      if (rows.direct == axis.direct && rows.reciprocal == axis.reciprocal) return done;
+    }
+    screenedAxes_.emplace_back(axis, computeAxis(axis));
+    return screenedAxes_.back().second;
+  }
+
+  AxisScreening computeAxis(const TwoFoldAxis& axis) const {
+    const AxisDeviation d = deviationOf(axis);
+    AxisScreening out;
+    out.delta = d.delta;
+    if (su_) {
+      out.sigma = d.sigma;
+      // A perfect fit has z 0; a deviation without uncertainty has no finite z.
+      if (d.delta == 0) {
+        out.z = 0.0;
+      } else if (d.sigma > 0) {
+        out.z = d.delta / d.sigma;
+      }
+    }
+    return out;
+  }
+
+  // A reduction matrix, or its inverse (the input axes in terms of the reduced ones, whose
+  // entries the single-precision reduction's error grows with), with an entry above 3.
+  bool farSetting() const {
+    auto far = [](const Mat3& m) {
+      return std::any_of(m.e.begin(), m.e.end(), [](double v) { return std::fabs(v) > kFarEntry; });
+    };
+    return far(reduction_) || far(reductionInverse_);
+  }
+
+  bool withinSu(const AxisScreening& axis) const {
+    return axis.delta <= std::max(screening_.suK * axis.sigma.value_or(0), screening_.suFloor);
+  }
+
+  ResultScreening screenResult(const ClassificationResult& result) {
+    ResultScreening out;
+    out.lattice = settingFreeLattice(result.system, result.centring);
+    for (const TwoFoldAxis& axis : result.axes) out.axes.push_back(screenAxis(axis));
+    if (!su_) return out;
+    out.metricSu = std::all_of(out.axes.begin(), out.axes.end(),
+                               [&](const AxisScreening& a) { return withinSu(a); });
+    if (out.axes.empty()) out.fomZ = 0.0;
+    for (const AxisScreening& a : out.axes) {
+      if (a.z) out.fomZ = std::max(out.fomZ.value_or(0.0), *a.z);
+    }
+    return out;
+  }
+
+  // The descent past the results the analysis has: the same stored matrix analysed with an
+  // experimental error of 0, which ends only at a figure of merit of 0. Its results up to the
+  // analysis's last one are the analysis's own.
+  const std::vector<ResultScreening>& fullDescent() {
+    if (!full_) {
+      Settings deeper = settings_;
+      deeper.experimentalError = 0;
+      deeper.firstResultOnly = false;
+      deeper.recordSteps = false;
+      const CellAnalysis all =
+          analyseOne(coreInput_, deeper, screening_, cell_.storedMatrix, carry_);
+      full_.emplace();
+      fullFoms_.clear();
+      for (const ClassificationResult& result : all.results) {
+        full_->push_back(screenResult(result));
+        fullFoms_.push_back(result.figureOfMerit);
+      }
+    }
+    return *full_;
+  }
+
+  Comparison compare(const std::vector<ResultScreening>& results) {
+    Comparison out;
+    if (!results.empty()) out.criterion = results.front().lattice;
+    // Within the error: the first result the analysis calls metric; else further down.
+    for (size_t k = 0; k < results.size() && !out.error; ++k) {
+      if (cell_.results[k].verdict == Verdict::metric) out.error = results[k].lattice;
+    }
+    if (!out.error && !results.empty()) {
+      const std::vector<ResultScreening>& all = fullDescent();
+      for (size_t k = 0; k < all.size() && !out.error; ++k) {
+        if (fullFoms_[k] <= settings_.experimentalError) out.error = all[k].lattice;
+      }
+    }
+    if (su_ && !results.empty()) {
+      for (const ResultScreening& r : results) {
+        if (r.metricSu.value_or(false)) {
+          out.su = r.lattice;
+          break;
+        }
+      }
+      if (!out.su) {
+        for (const ResultScreening& r : fullDescent()) {
+          if (r.metricSu.value_or(false)) {
+            out.su = r.lattice;
+            break;
+          }
+        }
+      }
+    }
+    if (!reported_ || !reported_->known) {
+      out.flag = Flag::unknown;
+      return out;
+    }
+    out.reported = reported_->lattice;
+    const int order = holohedryOrder(reported_->lattice);
+    const std::optional<std::string>& metric = su_ ? out.su : out.error;
+    if (breaksReportedSystem()) {
+      out.flag = Flag::inconsistent;
+    } else if (metric && holohedryOrder(*metric) > order) {
+      out.flag = Flag::higher;
+    } else if (out.criterion && holohedryOrder(*out.criterion) > order) {
+      out.flag = Flag::pseudoHigher;
+    } else {
+      out.flag = Flag::consistent;
+    }
+    return out;
+  }
+
+  // Whether the input cell, in the setting given, breaks the metric constraints of the
+  // reported crystal system by more than max(k sigma, floor), or without s.u.s by more than
+  // the experimental error (angles) or the same relative amount (lengths).
+  bool breaksReportedSystem() const {
+    const Cell& p = input_.cell;
+    const Uncertainties su = su_.value_or(Uncertainties{});
+    const double error = settings_.experimentalError;
+    auto angleOff = [&](double difference, double sigma) {
+      const double limit = su_ ? std::max(screening_.suK * sigma, screening_.suFloor) : error;
+      return std::fabs(difference) > limit;
+    };
+    auto rightAngle = [&](size_t k) { return !angleOff(p[k] - 90, su[k]); };
+    auto angleIs = [&](size_t k, double value) { return !angleOff(p[k] - value, su[k]); };
+    auto equalAngles = [&](size_t i, size_t j) {
+      return !angleOff(p[i] - p[j], std::hypot(su[i], su[j]));
+    };
+    auto equalLengths = [&](size_t i, size_t j) {
+      const double relative = (su_ ? screening_.suFloor : error) * kDegree;
+      const double floor = relative * (p[i] + p[j]) / 2;
+      const double limit = su_ ? std::max(screening_.suK * std::hypot(su[i], su[j]), floor) : floor;
+      return std::fabs(p[i] - p[j]) <= limit;
+    };
+    const std::string& system = reported_->system;
+    if (system == "monoclinic") {
+      // The angles at axis a are beta and gamma, at b alpha and gamma, at c alpha and beta.
+      static constexpr size_t kAnglesAt[3][2] = {{4, 5}, {3, 5}, {3, 4}};
+      size_t axis = 0;
+      if (reported_->uniqueAxis) {
+        axis = static_cast<size_t>(reported_->uniqueAxis - 'a');
+      } else {
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t k = 0; k < 3; ++k) {
+          const double off =
+              std::max(std::fabs(p[kAnglesAt[k][0]] - 90), std::fabs(p[kAnglesAt[k][1]] - 90));
+          if (off < best) best = off, axis = k;
+        }
+      }
+      return !(rightAngle(kAnglesAt[axis][0]) && rightAngle(kAnglesAt[axis][1]));
+    }
+    const bool rightAngles = rightAngle(3) && rightAngle(4) && rightAngle(5);
+    if (system == "orthorhombic") return !rightAngles;
+    if (system == "tetragonal") return !(rightAngles && equalLengths(0, 1));
+    if (system == "cubic") {
+      return !(rightAngles && equalLengths(0, 1) && equalLengths(1, 2) && equalLengths(0, 2));
+    }
+    if (system == "trigonal" || system == "hexagonal") {
+      if (reported_->lattice == "hR" && input_.centring != Centring::R) {
+        return !(equalLengths(0, 1) && equalLengths(1, 2) && equalLengths(0, 2) &&
+                 equalAngles(3, 4) && equalAngles(4, 5) && equalAngles(3, 5));
+      }
+      return !(equalLengths(0, 1) && rightAngle(3) && rightAngle(4) && angleIs(5, 120));
+    }
+    return false;
+  }
+
+  Stability stability(const ResultScreening& first) {
+    Stability out;
+    const double criterion = settings_.axisCriterion;
+    // Criterion margin: the axes in use against the criterion from inside, the axes a wider
+    // search finds against it from outside.
+    double margin = std::numeric_limits<double>::infinity();
+    for (const AxisScreening& a : first.axes) {
+      if (a.sigma && *a.sigma > 0) margin = std::min(margin, (criterion - a.delta) / *a.sigma);
+    }
+    if (criterion < kCriterionLimit) {
+      const double wider = std::min(criterion + kOutsideWidening, kCriterionLimit);
+      for (const TwoFoldAxis& axis : axesOutside(criterion, wider)) {
+        if (foundWithinCriterion(axis)) continue;
+        const AxisScreening a = screenAxis(axis);
+        if (a.sigma && *a.sigma > 0) margin = std::min(margin, (a.delta - criterion) / *a.sigma);
+      }
+    }
+    if (std::isfinite(margin)) out.criterionMargin = margin;
+    // Verdict margin: the axis that sets the figure of merit against the experimental error.
+    const AxisScreening* worst = nullptr;
+    for (const AxisScreening& a : first.axes) {
+      if (!worst || a.delta > worst->delta) worst = &a;
+    }
+    if (worst && worst->sigma && *worst->sigma > 0) {
+      out.verdictMargin = (settings_.experimentalError - worst->delta) / *worst->sigma;
+    }
+    out.reductionMargin = reductionMargin();
+    if (out.criterionMargin && *out.criterionMargin < kUnstableMargin) {
+      out.flags.emplace_back("unstable_bravais");
+    }
+    if (out.verdictMargin && std::fabs(*out.verdictMargin) < kUnstableMargin) {
+      out.flags.emplace_back("unstable_verdict");
+    }
+    if (out.reductionMargin && *out.reductionMargin < kUnstableMargin) {
+      out.flags.emplace_back("unstable_setting");
+    }
+    if (screening_.stabilitySamples > 0) out.samples = samples();
+    return out;
+  }
+
+  // The second search: every pair of a direct and a reciprocal row of the axis search's 37
+  // lattice rows with |uh + vk + wl| = 1 or 2 whose directions in the reduced cell, in double
+  // precision, are more than `criterion` and at most `wider` degrees apart.
+  std::vector<TwoFoldAxis> axesOutside(double criterion, double wider) const {
+    std::vector<TwoFoldAxis> out;
+    if (!cell_.reduced) return out;
+    const Mat3 direct = multiply(reduction_, stencil_.direct(0));
+    const Mat3 reciprocal = transpose(inverse(direct));
+    const LatticeRowList& rows = tableLatticeRows();
+    // The rows' directions as unit vectors: a pair's cosine is then one dot product.
+    std::array<Vec3, 38> t{}, r{};
+    auto unit = [](Vec3 v) {
+      const double scale = 1 / norm(v);
+      return Vec3{v[0] * scale, v[1] * scale, v[2] * scale};
+    };
+    for (size_t n = 1; n <= 37; ++n) {
+      const Vec3 row{static_cast<double>(rows[n][0]), static_cast<double>(rows[n][1]),
+                     static_cast<double>(rows[n][2])};
+      t[n] = unit(rowTimes(row, direct));
+      r[n] = unit(rowTimes(row, reciprocal));
+    }
+    const double inner = std::tan(criterion * kDegree), outer = std::tan(wider * kDegree);
+    const double inner2 = inner * inner, outer2 = outer * outer;
+    // A little below cos^2 of the wider limit: most pairs are far apart and go at this test.
+    const double nearCosine2 = 1 / (1 + outer2) * (1 - 1e-9);
+    for (const auto& [q, p] : rowPairs()) {
+      const double cosine = dot(t[q], r[p]), cosine2 = cosine * cosine;
+      if (cosine2 < nearCosine2) continue;
+      // tan^2(delta) = |t x r|^2 / (t . r)^2, against the two limits.
+      const Vec3 e = cross(t[q], r[p]);
+      const double sine2 = dot(e, e);
+      if (sine2 <= inner2 * cosine2 || sine2 > outer2 * cosine2) continue;
+      TwoFoldAxis axis{};
+      for (size_t c = 0; c < 3; ++c) {
+        axis.direct[c] = rows[q][c];
+        axis.reciprocal[c] = rows[p][c];
+      }
+      out.push_back(axis);
+    }
+    return out;
+  }
+
+  bool foundWithinCriterion(const TwoFoldAxis& axis) const {
+    return std::any_of(cell_.axes.begin(), cell_.axes.end(), [&](const TwoFoldAxis& found) {
+      return found.direct == axis.direct && found.reciprocal == axis.reciprocal;
+    });
+  }
+
+  // The smallest slack / sigma(slack) of the reduction's conditions on the reduced cell in
+  // double precision; a slack that symmetry forces to zero is a choice between equivalent
+  // settings and no margin.
+  std::optional<double> reductionMargin() const {
+    if (!cell_.reduced) return std::nullopt;
+    auto slacksOf = [&](const Cell& c) {
+      return reductionSlacks(transformMetric(reduction_, metricOf(c)));
+    };
+    const Mat3 g = transformMetric(reduction_, metricOf(input_.cell));
+    const double scale = g(0, 0) + g(1, 1) + g(2, 2);
+    const std::array<double, 9> slacks = reductionSlacks(g);
+    // First-order propagation by central differences, each shifted cell once for all slacks.
+    std::array<double, 9> variance{};
+    for (size_t p = 0; p < 6; ++p) {
+      if (!((*su_)[p] > 0)) continue;
+      const double h = differenceStep(input_.cell, p);
+      Cell up = input_.cell, down = input_.cell;
+      up[p] += h;
+      down[p] -= h;
+      const std::array<double, 9> high = slacksOf(up), low = slacksOf(down);
+      for (size_t k = 0; k < 9; ++k) {
+        const double derivative = (high[k] - low[k]) / (2 * h);
+        variance[k] += derivative * derivative * (*su_)[p] * (*su_)[p];
+      }
+    }
+    std::optional<double> margin;
+    for (size_t k = 0; k < slacks.size(); ++k) {
+      if (std::isnan(slacks[k]) || std::fabs(slacks[k]) < 1e-6 * scale) continue;
+      const double sigma = std::sqrt(variance[k]);
+      // Below 1e-9 of the scale the slack does not depend on a parameter with an s.u.: what
+      // the central differences leave is rounding.
+      if (!(sigma > 1e-9 * scale)) continue;
+      const double m = slacks[k] / sigma;
+      if (!margin || m < *margin) margin = m;
+    }
+    return margin;
+  }
+
+  // Whether two matrices give the same conventional cell from the input cell, within the
+  // experimental error in angles and the same relative amount in lengths: the same setting
+  // or one the lattice's symmetry makes equivalent.
+  bool equivalentSetting(const TransformMatrix& m, const TransformMatrix& n) const {
+    const Mat3 g = metricOf(input_.cell);
+    const Cell p = cellOf(transformMetric(fromCore(m), g));
+    const Cell q = cellOf(transformMetric(fromCore(n), g));
+    const double error = settings_.experimentalError;
+    for (size_t k = 0; k < 3; ++k) {
+      if (std::fabs(p[k] - q[k]) > error * kDegree * (p[k] + q[k]) / 2) return false;
+      if (std::fabs(p[k + 3] - q[k + 3]) > error) return false;
+    }
+    return true;
+  }
+
+  SampleFractions samples() const {
+    std::mt19937_64 engine(kSampleSeed);
+    auto uniform = [&] { return (static_cast<double>(engine() >> 11) + 0.5) * 0x1.0p-53; };
+    bool haveSpare = false;
+    double spare = 0;
+    auto normal = [&] {
+      if (haveSpare) {
+        haveSpare = false;
+        return spare;
+      }
+      const double r = std::sqrt(-2 * std::log(uniform())), phi = 2 * kPi * uniform();
+      spare = r * std::sin(phi);
+      haveSpare = true;
+      return r * std::cos(phi);
+    };
+    Settings first = settings_;
+    first.firstResultOnly = true;
+    first.recordSteps = false;
+    const ClassificationResult& reference = cell_.results.front();
+    const std::string lattice = settingFreeLattice(reference.system, reference.centring);
+    SampleFractions out;
+    out.n = screening_.stabilitySamples;
+    int sameLattice = 0, sameVerdict = 0, sameSetting = 0;
+    for (int n = 0; n < out.n; ++n) {
+      Cell perturbed = input_.cell;
+      for (size_t k = 0; k < 6; ++k) perturbed[k] += (*su_)[k] * normal();
+      const CellAnalysis copy = analyseOne(asCoreInput(perturbed, coreInput_), first, screening_,
+                                           cell_.storedMatrix, carry_);
+      if (copy.results.empty()) continue;
+      const ClassificationResult& r = copy.results.front();
+      sameLattice += settingFreeLattice(r.system, r.centring) == lattice;
+      sameVerdict += r.verdict == reference.verdict;
+      sameSetting += equivalentSetting(r.transform, reference.transform);
+    }
+    const double count = out.n;
+    out.sameLattice = sameLattice / count;
+    out.sameVerdict = sameVerdict / count;
+    out.sameSetting = sameSetting / count;
+    return out;
+  }
+
+  const ScreeningInput& input_;
+  const CellInput& coreInput_;
+  const CellAnalysis& cell_;
+  const CarryOver& carry_;  // what the stored matrix's analysis started from
+  const Settings& settings_;
+  const ScreeningSettings& screening_;
+  const std::optional<ReportedGroup>& reported_;
+  std::optional<Uncertainties> su_;
+  CellStencil stencil_;
+  Mat3 reduction_, reductionInverse_;
+  std::optional<std::vector<ResultScreening>> full_;
+  std::vector<std::pair<TwoFoldAxis, AxisScreening>> screenedAxes_;
+  std::vector<float> fullFoms_;
+};
+
+}  // namespace
+
+ScreeningInput screeningInputOf(const CellInput& input, const std::array<float, 6>& su) {
+  ScreeningInput out;
+  const CellParameters& c = input.cell;
+  out.cell = {decimalValue(c.a),     decimalValue(c.b),    decimalValue(c.c),
+              decimalValue(c.alpha), decimalValue(c.beta), decimalValue(c.gamma)};
+  // An uncertainty's last digits matter little: it is taken as it is held.
+  for (size_t k = 0; k < 6; ++k) out.su[k] = su[k] >= 0 ? static_cast<double>(su[k]) : -1;
+  out.centring = input.centring;
+  out.userMatrix = input.userMatrix;
+  return out;
+}
+
+const char* flagName(Flag flag) {
+  switch (flag) {
+    case Flag::inconsistent:
+      return "inconsistent";
+    case Flag::higher:
+      return "higher";
+    case Flag::pseudoHigher:
+      return "pseudo_higher";
+    case Flag::consistent:
+      return "consistent";
+    case Flag::unknown:
+      break;
+  }
+  return "unknown";
+}
+
+std::string settingFreeLattice(CrystalSystem system, Centring centring) {
+  switch (system) {
+    case CrystalSystem::triclinic:
+      return "aP";
+    case CrystalSystem::monoclinic:
+      return centring == Centring::P ? "mP" : "mC";
+    case CrystalSystem::orthorhombic:
+      if (centring == Centring::A || centring == Centring::B || centring == Centring::C) {
+        return "oC";
+      }
+      return std::string("o") + std::string(centringLetter(centring));
+    case CrystalSystem::tetragonal:
+      return centring == Centring::P ? "tP" : "tI";
+    case CrystalSystem::trigonal:
+      return "hR";
+    case CrystalSystem::hexagonal:
+      return "hP";
+    case CrystalSystem::cubic:
+      break;
+  }
+  return std::string("c") + std::string(centringLetter(centring));
+}
+
+int holohedryOrder(const std::string& lattice) {
+  if (lattice.size() != 2) return 0;
+  if (lattice == "hR") return 12;
+  switch (lattice[0]) {
+    case 'a':
+      return 2;
+    case 'm':
+      return 4;
+    case 'o':
+      return 8;
+    case 't':
+      return 16;
+    case 'h':
+      return 24;
+    case 'c':
+      return 48;
+    default:
+      return 0;
+  }
+}
+
+Analysis analyseRecord(const CellInput& input, const Settings& settings,
+                       const ScreeningSettings& screening) {
+  if (!screening.prereduce) return analyse(input, settings);
+  Analysis analysis;
+  const StoredMatrixRange range = storedMatrixRange(settings.loop, settings.determinantLimit);
+  CarryOver carry = CarryOver::initial();
+  for (int n = range.first; n <= range.last; ++n) {
+    analysis.cells.push_back(analyseOne(input, settings, screening, n, carry));
+    carry = analysis.cells.back().carry;
+    const Stop stop = analysis.cells.back().stop;
+    if (stop != Stop::none && stop != Stop::degenerateCell && stop != Stop::noSystemFits) {
+      analysis.stop = stop;
+      break;
+    }
+  }
+  return analysis;
+}
+
+RecordScreening screenRecord(const ScreeningInput& input, const CellInput& coreInput,
+                             const Analysis& analysis, const Settings& settings,
+                             const ScreeningSettings& screening) {
+  RecordScreening out;
+  if (input.stated) out.reported = resolveReportedGroup(*input.stated);
+  const CarryOver initial = CarryOver::initial();
+  for (size_t k = 0; k < analysis.cells.size(); ++k) {
+    const CarryOver& carry = k == 0 ? initial : analysis.cells[k - 1].carry;
+    out.cells.push_back(
+        CellScreener(input, coreInput, analysis.cells[k], carry, settings, screening, out.reported)
+            .run());
+  }
+  return out;
+}
+
+}  // namespace durnix::screening

@@ -1,0 +1,266 @@
+"""durnix.analyse_many: the columns against durnix.analyse cell by cell and against the
+batch program's CSV rows, on one thread and many; DataFrames in and out; error rows; wrong
+and hostile arguments."""
+
+import csv
+import io
+import subprocess
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import durnix
+from conftest import BATCH, builtin_cells
+
+PARAMETERS = ["a", "b", "c", "alpha", "beta", "gamma"]
+NUMBERS = ([f"input_{p}" for p in PARAMETERS] + [f"reduced_{p}" for p in PARAMETERS]
+           + ["reduced_volume"] + PARAMETERS + ["volume"]
+           + [f"m{i}{j}" for i in (1, 2, 3) for j in (1, 2, 3)] + ["fom"])
+TEXTS = ["input_centring", "system", "code", "centring", "bravais", "verdict", "error"]
+
+# Cells that stop: impossible, negative edge, the reduction guard (twice), degenerate.
+STOPPING = [[0, 0, 0, 0, 0, 0], [10, 10, 10, 150, 150, 150], [-10, 10, 10, 90, 90, 90],
+            [100000, 0.01, 0.013, 89.9, 90.1, 89.7], [1, 1, 1000, 60, 60, 90],
+            [1e-30, 1e-30, 1e-30, 90, 90, 90]]
+
+
+def sample_cells():
+    """The built-in cells with their letters, random cells near higher symmetry, and cells
+    whose analysis stops."""
+    cells = [[float(v) for v in values] for _, values, _ in builtin_cells()]
+    letters = [letter for _, _, letter in builtin_cells()]
+    rng = np.random.default_rng(18)
+    base = np.array([[8, 8, 8, 90, 90, 90], [6, 6, 9, 90, 90, 120], [5, 7, 9, 90, 100, 90],
+                     [7, 7, 7, 60, 60, 60]], dtype=float)
+    noisy = base[rng.integers(0, len(base), 60)] + rng.normal(0, 0.05, (60, 6))
+    cells += noisy.tolist() + STOPPING
+    letters += list(rng.choice(list("PICFR"), 60)) + ["P"] * len(STOPPING)
+    return np.array(cells), letters
+
+
+def expected_rows(analyses):
+    """The rows an analysis gives: one a result shown, the stop on the last; one with the
+    reason when it has none."""
+    rows = []
+    for analysis in analyses:
+        common = {"stored_matrix": analysis.stored_matrix or 0,
+                  "determinant_class": analysis.determinant_class or 0}
+        given = analysis.input
+        for p, v in zip(PARAMETERS, given.cell):
+            common[f"input_{p}"] = v
+        common["input_centring"] = given.centring
+        reduced = analysis.reduced
+        for p, k in zip(PARAMETERS, range(6)):
+            common[f"reduced_{p}"] = np.nan if reduced is None else reduced.cell[k]
+        common["reduced_volume"] = np.nan if reduced is None else reduced.volume
+        empty = dict.fromkeys(PARAMETERS + ["volume", "fom"]
+                              + [f"m{i}{j}" for i in (1, 2, 3) for j in (1, 2, 3)], np.nan)
+        if not analysis.results:
+            rows.append(dict(common, **empty, level=0, system=None, code=None, centring=None,
+                             bravais=None, verdict=None, error=analysis.error))
+        for n, result in enumerate(analysis.results):
+            row = dict(common, level=n + 1, system=result.system, code=result.code,
+                       centring=result.centring, bravais=result.bravais,
+                       verdict=result.verdict, volume=result.volume, fom=result.fom,
+                       error=analysis.error if n + 1 == len(analysis.results) else None)
+            for p, v in zip(PARAMETERS, result.cell):
+                row[p] = v
+            for i in range(3):
+                for j in range(3):
+                    row[f"m{i + 1}{j + 1}"] = result.matrix[i, j]
+            rows.append(row)
+    return rows
+
+
+def assert_rows_equal(table, rows, cells_of_rows):
+    assert len(table) == len(rows)
+    assert table["cell"].tolist() == cells_of_rows
+    for name in NUMBERS:
+        column = table[name]
+        assert column.dtype == np.float32
+        wanted = np.array([row[name] for row in rows], dtype=np.float32)
+        assert np.array_equal(column, wanted, equal_nan=True), name
+    for name in TEXTS + ["level", "stored_matrix", "determinant_class"]:
+        if name in ("stored_matrix", "determinant_class") and name not in table:
+            continue
+        assert table[name].tolist() == [row[name] for row in rows], name
+
+
+SETTINGS = [
+    pytest.param({"levels": "first"}, id="first"),
+    pytest.param({"levels": "all"}, id="all"),
+    pytest.param({"levels": "all", "criterion": 2, "error": 0.05}, id="all-test-criteria"),
+    pytest.param({"levels": "first", "super": 2}, id="super2-first"),
+    pytest.param({"levels": "all", "sub": 2}, id="sub2-all"),
+]
+
+
+@pytest.mark.parametrize("threads", [1, 4])
+@pytest.mark.parametrize("keywords", SETTINGS)
+def test_the_columns_are_the_analyses_cell_by_cell(keywords, threads):
+    cells, letters = sample_cells()
+    table = durnix.analyse_many(cells, letters, threads=threads, **keywords)
+    rows, cells_of_rows = [], []
+    for k, (cell, letter) in enumerate(zip(cells, letters)):
+        analysed = durnix.analyse(cell, letter, **keywords)
+        cell_rows = expected_rows(analysed if isinstance(analysed, list) else [analysed])
+        rows += cell_rows
+        cells_of_rows += [k] * len(cell_rows)
+    assert_rows_equal(table, rows, cells_of_rows)
+    assert ("stored_matrix" in table) == ("super" in keywords or "sub" in keywords)
+
+
+def test_one_thread_and_many_give_the_same_columns():
+    rng = np.random.default_rng(7)
+    cells = np.column_stack([rng.uniform(3, 30, (3000, 3)), rng.uniform(60, 120, (3000, 3))])
+    one = durnix.analyse_many(cells, threads=1, levels="all")
+    many = durnix.analyse_many(cells, threads=8, levels="all")
+    assert len(one) > len(cells)
+    for name in one.names:
+        assert np.array_equal(one[name], many[name], equal_nan=True) if name not in TEXTS \
+            else one[name].tolist() == many[name].tolist(), name
+
+
+def batch_csv(arguments, text):
+    done = subprocess.run([BATCH, "--format", "csv", "--quiet", *arguments, "-"], input=text,
+                          capture_output=True, text=True, check=False)
+    assert done.returncode in (0, 1), done.stderr
+    return list(csv.DictReader(io.StringIO(done.stdout)))
+
+
+@pytest.mark.parametrize("options, keywords", [
+    (["--levels", "first"], {"levels": "first"}),
+    (["--levels", "all", "--criterion", "3", "--error", "0"],
+     {"levels": "all", "criterion": 3, "error": 0}),
+    (["--super", "2", "--levels", "all"], {"super": 2, "levels": "all"}),
+])
+def test_the_columns_are_the_batch_programs_csv_rows(options, keywords):
+    cells, letters = sample_cells()
+    text = "".join(" ".join(repr(v) for v in cell) + f" {letter}\n"
+                   for cell, letter in zip(cells.tolist(), letters))
+    rows = batch_csv(options, text)
+    table = durnix.analyse_many(cells, letters, threads=3, **keywords)
+    assert len(table) == len(rows)
+    for name in NUMBERS + ["level", "stored_matrix", "determinant_class"]:
+        if name not in table:
+            assert all(row[name] == "" for row in rows)
+            continue
+        wanted = np.array([np.nan if row[name] == "" else float(row[name]) for row in rows],
+                          dtype=np.float32)
+        got = table[name].astype(np.float32)
+        if name in ("level", "stored_matrix", "determinant_class"):
+            got = np.where(got == 0, np.nan, got)
+        assert np.array_equal(got, wanted, equal_nan=True), name
+    for name in ("input_centring", "system", "code", "centring", "verdict", "error"):
+        assert [v or "" for v in table[name].tolist()] == [row[name] for row in rows], name
+
+
+def test_a_dataframe_in_and_out():
+    frame = pd.DataFrame({
+        "id": ["c2c", "cubic F", "urea", "nothing"],
+        "a": [11.432, 5, 5.565, 0], "b": [6.603, 5, 5.565, 0], "c": [10.259, 5, 4.684, 0],
+        "alpha": [90, 60, 90, 0], "beta": [111.88, 60, 90, 0], "gamma": [90, 60, 90, 0],
+        "centring": ["C", "P", "p", "P"],
+    }, index=[10, 20, 30, 40])
+    out = durnix.analyse_many(frame).to_frame()
+    assert list(out.index) == [10, 20, 30, 40]
+    assert out["bravais"].tolist()[:3] == ["hR", "cF", "tP"]
+    assert out["error"].tolist()[3] == "impossible cell: the volume is imaginary"
+    assert out["level"].tolist() == [1, 1, 1, pd.NA]
+    assert str(out["level"].dtype) == "Int16" and out["system"].dtype == "category"
+    for p in PARAMETERS:
+        assert out[f"input_{p}"].tolist() == frame[p].astype(np.float32).tolist()
+    joined = frame[["id"]].join(out)
+    assert joined.loc[30, "id"] == "urea" and joined.loc[30, "system"] == "tetragonal"
+    # The input columns read back give the same frame.
+    given = pd.DataFrame({p: out[f"input_{p}"] for p in PARAMETERS}, index=out.index)
+    again = durnix.analyse_many(given, out["input_centring"]).to_frame()
+    pd.testing.assert_frame_equal(again, out)
+    # All levels: the rows of a cell under its index.
+    deep = durnix.analyse_many(frame, levels="all", criterion=3, error=0).to_frame()
+    assert set(deep.index) == {10, 20, 30, 40} and len(deep) >= 4
+
+
+def test_cells_that_cannot_be_analysed_give_rows_with_the_reason():
+    cells = np.array([[10, 10, 10, 90, 90, np.nan], [1e39, 10, 10, 90, 90, 90],
+                      [10, 10, 10, 90, 90, 90], [10, 10, 10, 150, 150, 150],
+                      [10, 10, 10, 90, 90, 90]])
+    table = durnix.analyse_many(cells, ["P", "P", "Q", "P", "i"], levels="all")
+    assert table["error"].tolist() == [
+        "gamma nan is not a finite number", "a 1e+39 is beyond single precision",
+        "centring 'Q' is not one of the letters P, A, B, C, I, F, R, X",
+        "impossible cell: the volume is imaginary", None]
+    assert table["input_centring"].tolist() == ["P", "P", None, "P", "I"]
+    assert table["bravais"].tolist() == [None, None, None, None, "cI"]
+    assert np.isnan(table["fom"][:4]).all() and table["level"].tolist() == [0, 0, 0, 0, 1]
+
+
+def test_huge_arrays_of_zeros_are_error_rows():
+    table = durnix.analyse_many(np.zeros((200_000, 6)))
+    assert len(table) == 200_000
+    frame = table.to_frame()
+    assert frame["error"].nunique() == 1
+    assert frame["error"].iloc[0] == "impossible cell: the volume is imaginary"
+
+
+def test_no_cells_give_no_rows():
+    frame = durnix.analyse_many(np.zeros((0, 6))).to_frame()
+    assert len(frame) == 0 and "bravais" in frame.columns
+
+
+@pytest.mark.parametrize("arguments, keywords, message", [
+    ((np.zeros(6),), {}, "cells: an (n, 6) array of numbers expected, got shape (6,)"),
+    ((np.zeros((4, 5)),), {}, "cells: an (n, 6) array of numbers expected, got shape (4, 5)"),
+    ((np.zeros((2, 6, 1)),), {},
+     "cells: an (n, 6) array of numbers expected, got shape (2, 6, 1)"),
+    (("abc",), {}, "cells: an (n, 6) array of numbers expected (could not convert string to "
+                   "float: 'abc')"),
+    ((None,), {}, "cells: an (n, 6) array of numbers expected, got shape ()"),
+    (([[1, 2, 3], [1, 2]],), {}, None),
+    ((pd.DataFrame({"a": [1.0], "b": [1.0]}),), {},
+     "cells: a DataFrame with columns a b c alpha beta gamma expected, missing c alpha beta "
+     "gamma"),
+    ((np.ones((3, 6)), ["P", "P"]), {},
+     "centrings: one letter a cell expected (3), got 2"),
+    ((np.ones((3, 6)), "Q"), {},
+     "centring 'Q' is not one of the letters P, A, B, C, I, F, R, X"),
+    ((np.ones((3, 6)), np.ones(3)), {}, "centrings: letters expected, got an array of float64"),
+    ((np.ones((3, 6)),), {"threads": 0}, "threads 0 is out of range (1 to 4096)"),
+    ((np.ones((3, 6)),), {"threads": 5000}, "threads 5000 is out of range (1 to 4096)"),
+    ((np.ones((3, 6)),), {"threads": 1.5}, "threads 1.5 is not a whole number"),
+    ((np.ones((3, 6)),), {"levels": "every"}, "levels 'every' is not 'all' or 'first'"),
+    ((np.ones((3, 6)),), {"criterion": 6},
+     "criterion 6 is out of range (more than 0, at most 5 degrees)"),
+    ((np.ones((3, 6)),), {"matrix": np.zeros((3, 3))},
+     "matrix array([[0., 0., 0.],\n       [0., 0., 0.],\n       [0., 0., 0.]]) is singular: "
+     "its determinant 0.0 is below 0.001 in magnitude"),
+])
+def test_wrong_arguments_are_value_errors(arguments, keywords, message):
+    with pytest.raises(ValueError) as raised:
+        durnix.analyse_many(*arguments, **keywords)
+    if message is not None:
+        assert str(raised.value) == message
+
+
+def test_centrings_in_every_form():
+    cells = np.tile([[11.432, 6.603, 10.259, 90, 111.88, 90]], (4, 1))
+    expected = ["hR", "mP", "hR", "mP"]
+    for centrings in (["C", "P", "c", "p"], np.array(["C", "P", "c", "p"]),
+                      np.array([b"C", b"P", b"c", b"p"]), pd.Series(["C", "P", "c", "p"]),
+                      ("C", "P", "c", "p")):
+        assert durnix.analyse_many(cells, centrings)["bravais"].tolist() == expected
+    hostile = durnix.analyse_many(cells, ["C", None, 7, "CC"])
+    assert hostile["error"].tolist() == [
+        None, "centring None is not one of the letters P, A, B, C, I, F, R, X",
+        "centring 7 is not one of the letters P, A, B, C, I, F, R, X",
+        "centring 'CC' is not one of the letters P, A, B, C, I, F, R, X"]
+
+
+def test_centring_x_cells_take_the_matrix():
+    cells = np.tile([[11.432, 6.603, 10.259, 90, 111.88, 90]], (2, 1))
+    matrix = [[0.5, 0.5, 0], [-0.5, 0.5, 0], [0, 0, 1]]
+    table = durnix.analyse_many(cells, ["X", "C"], matrix=matrix)
+    analysis = durnix.analyse(cells[0], "X", matrix=matrix)
+    assert table["reduced_a"][0] == analysis.reduced.cell[0]
+    assert table["bravais"].tolist() == [analysis.results[0].bravais, "hR"]

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, driven by Selenium: every way of input, the settings,
+the address, the downloads and the messages, checked against the batch program's output for
+the same input. A screenshot of a result is kept in the artefacts folder.
+
+    page_test.py --site SITE --batch DURNIX-BATCH --chromium CHROMIUM
+                 --chromedriver CHROMEDRIVER --fixtures FIXTURES --artefacts FOLDER
+"""
+import argparse
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+ARGS = None
+# Every wait ends on its event; the ceiling is generous for a busy machine.
+CEILING = 120
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def batch(files, *options, format="jsonl"):
+    """The batch program's output for the files {name: bytes}, read by their names."""
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in files.items():
+            Path(folder, name).write_bytes(data)
+        result = subprocess.run(
+            [ARGS.batch, "--format", format, "--quiet", *options, *files.keys()],
+            cwd=folder, capture_output=True)
+        return result.stdout
+
+
+def fixture(name):
+    return Path(ARGS.fixtures, name).read_bytes()
+
+
+class Browser(unittest.TestCase):
+    """A headless Chromium with the site served on a free loopback port."""
+
+    @classmethod
+    def setUpClass(cls):
+        handler = functools.partial(QuietHandler, directory=ARGS.site)
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.base = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
+        cls.profile = tempfile.mkdtemp(prefix="durnix-chromium-")
+        cls.downloads = Path(ARGS.artefacts, "downloads")
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+        cls.downloads.mkdir(parents=True)
+        options = webdriver.ChromeOptions()
+        options.binary_location = ARGS.chromium
+        for argument in ["--headless", "--disable-gpu", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--user-data-dir=" + cls.profile,
+                         "--window-size=1280,1000"]:
+            options.add_argument(argument)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.add_experimental_option("prefs", {
+            "download.default_directory": str(cls.downloads),
+            "download.prompt_for_download": False})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+        cls.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                   {"behavior": "allow", "downloadPath": str(cls.downloads)})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def tearDown(self):
+        # Nothing the page does may leave an error in the console.
+        errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    # ---- helpers ----
+
+    def find(self, id):
+        return self.driver.find_element(By.ID, id)
+
+    def wait(self, condition, what):
+        try:
+            return WebDriverWait(self.driver, CEILING).until(lambda d: condition())
+        except WebDriverException as error:
+            self.fail(f"waiting for {what}: {error}")
+
+    def open(self, address=""):
+        self.driver.get(self.base + address)
+        self.wait(lambda: self.find("status").text != "Loading the analysis…"
+                  and self.driver.execute_script("return document.body.dataset.ready"),
+                  "the page to be ready")
+
+    def shown(self):
+        return int(self.driver.execute_script("return document.body.dataset.shown || '0'"))
+
+    def until_shown(self, before):
+        self.wait(lambda: self.shown() > before, "a result")
+
+    def type_into(self, id, text):
+        field = self.find(id)
+        field.clear()
+        field.send_keys(text)
+
+    def type_cell(self, values, centring):
+        for id, value in zip(["a", "b", "c", "alpha", "beta", "gamma"], values):
+            self.type_into(id, value)
+        Select(self.find("centring")).select_by_value(centring)
+
+    def paste(self, text):
+        # The text box gets the whole text at once, as a paste does.
+        self.driver.execute_script(
+            "const box = document.getElementById('text'); box.value = arguments[0];"
+            "box.dispatchEvent(new Event('input', {bubbles: true}));", text)
+
+    def download(self, button, name):
+        target = self.downloads / name
+        if target.exists():
+            target.unlink()
+        self.find(button).click()
+        self.wait(lambda: target.exists() and not any(self.downloads.glob("*.crdownload")),
+                  "the download of " + name)
+        data = target.read_bytes()
+        target.unlink()
+        return data
+
+    def jsonl(self):
+        return self.download("download-jsonl", "durnix.jsonl")
+
+    def csv(self):
+        return self.download("download-csv", "durnix.csv")
+
+    def message(self, id):
+        return self.find(id + "-message").text
+
+
+class Page(Browser):
+    """Every way of input, the settings, the address, the downloads and the messages."""
+
+    def test_typed_cell_shows_and_downloads_what_the_batch_program_writes(self):
+        self.open()
+        before = self.shown()
+        self.type_cell(["5.0", "5.0", "5.0", "90", "90", "90"], "F")
+        self.find("analyse-cell").click()
+        self.until_shown(before)
+        # The address holds the cell.
+        self.assertIn("#cell=5.0,5.0,5.0,90,90,90&centring=F&criterion=1.0&error=0.1",
+                      self.driver.current_url)
+        expected = batch({"cell": b"5.0 5.0 5.0 90 90 90 F\n"})
+        self.assertEqual(self.jsonl(), expected)
+        record = json.loads(expected)
+        details = self.find("details").text
+        result = record["results"][0]
+        self.assertIn(f"Level 1: {result['bravais']} {result['system']}, metrically", details)
+        # The digits are the batch program's text output's digits.
+        text = batch({"cell": b"5.0 5.0 5.0 90 90 90 F\n"}, format="text").decode()
+        reduced = next(line for line in text.splitlines() if line.startswith("Reduced Cell"))
+        self.assertIn(" ".join(reduced.split()[3:]), " ".join(details.split()))
+        # The chart marks the error and the criterion and draws a bar an axis in use.
+        chart = self.driver.find_element(By.CSS_SELECTOR, "#details svg.chart")
+        self.assertEqual(len(chart.find_elements(By.TAG_NAME, "rect")),
+                         len(self.driver.find_elements(By.CSS_SELECTOR, "#details table.axes tbody tr")))
+        self.assertIn("error 0.10", chart.text)
+        self.assertIn("criterion 1.00", chart.text)
+        self.driver.save_screenshot(str(Path(ARGS.artefacts, "web_page.png")))
+
+    def test_pasted_texts_are_read_as_the_batch_program_reads_them(self):
+        cases = [
+            ("a CIF", fixture("small.cif")),
+            ("PDB CRYST1 lines", fixture("entries.pdb")),
+            ("a table", fixture("cells.csv")),
+        ]
+        self.open()
+        for label, data in cases:
+            with self.subTest(label):
+                before = self.shown()
+                self.paste(data.decode())
+                self.find("analyse-text").click()
+                self.until_shown(before)
+                self.assertEqual(self.jsonl(), batch({"pasted": data}))
+                self.assertEqual(self.csv(), batch({"pasted": data}, format="csv"))
+
+    def test_dropped_and_chosen_files_keep_their_names(self):
+        self.open()
+        before = self.shown()
+        # A drop of a file made in the page, as a file manager would give it.
+        self.driver.execute_script(
+            "const transfer = new DataTransfer();"
+            "transfer.items.add(new File([arguments[0]], 'entries.pdb'));"
+            "document.getElementById('drop').dispatchEvent("
+            "  new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));",
+            fixture("entries.pdb").decode())
+        self.until_shown(before)
+        self.assertEqual(self.jsonl(), batch({"entries.pdb": fixture("entries.pdb")}))
+        # Files chosen at once, one of them gzip-compressed: one table of many cells, sortable,
+        # rows opening to details.
+        before = self.shown()
+        compressed = Path(ARGS.artefacts, "small.cif.gz")
+        compressed.write_bytes(gzip.compress(fixture("small.cif")))
+        chosen = [str(Path(ARGS.fixtures, "cells.csv")), str(compressed)]
+        self.find("files").send_keys("\n".join(chosen))
+        self.until_shown(before)
+        files = {"cells.csv": fixture("cells.csv"), "small.cif.gz": compressed.read_bytes()}
+        expected = batch(files)
+        self.assertEqual(self.jsonl(), expected)
+        records = [json.loads(line) for line in expected.splitlines()]
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "table.cells tbody tr[data-n]")
+        self.assertEqual(len(rows), len(records))
+        # Sorted by the figure of merit: the records with a result in the order of their
+        # figures of merit, the others after them.
+        self.driver.find_element(By.CSS_SELECTOR, "table.cells th button[data-key=fom]").click()
+        names = [r.find_elements(By.TAG_NAME, "td")[1].text for r in
+                 self.driver.find_elements(By.CSS_SELECTOR, "table.cells tbody tr[data-n]")]
+        with_result = sorted((r for r in records if r["results"]), key=lambda r: r["results"][0]["fom"])
+        self.assertEqual(names[:len(with_result)], [r["id"] for r in with_result])
+        # A row opens to its details by the keyboard; the reason of a cell without result.
+        impossible = next(r for r in records if r["id"] == "impossible")
+        row = next(r for r in self.driver.find_elements(By.CSS_SELECTOR, "table.cells tbody tr[data-n]")
+                   if r.find_elements(By.TAG_NAME, "td")[1].text == "impossible")
+        row.send_keys(Keys.ENTER)
+        detail = self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "tr.open-details"),
+                           "the details of a row")[0]
+        self.assertIn("No result: " + impossible["error"], detail.text)
+
+    def test_a_changed_criterion_runs_the_input_again(self):
+        self.open()
+        data = fixture("cells.csv")
+        self.paste(data.decode())
+        before = self.shown()
+        self.find("analyse-text").click()
+        self.until_shown(before)
+        before = self.shown()
+        self.type_into("criterion", "3")
+        self.find("criterion").send_keys(Keys.TAB)
+        self.until_shown(before)
+        self.assertEqual(self.jsonl(), batch({"pasted": data}, "--criterion", "3"))
+        before = self.shown()
+        Select(self.find("levels")).select_by_value("first")
+        self.until_shown(before)
+        self.assertEqual(self.jsonl(), batch({"pasted": data}, "--criterion", "3", "--levels", "first"))
+        before = self.shown()
+        Select(self.find("loop")).select_by_value("1")
+        self.until_shown(before)
+        self.assertEqual(self.jsonl(), batch({"pasted": data}, "--criterion", "3", "--levels", "first",
+                                             "--super", "4"))
+
+    def test_a_shared_link_shows_its_result_and_the_back_button_returns(self):
+        first = "#cell=8.5,8.5,12.1,90,90,120&centring=P&criterion=2&error=0.05"
+        self.open(first)
+        self.wait(lambda: self.shown() > 0, "the result of the link")
+        self.assertEqual(self.find("criterion").get_attribute("value"), "2")
+        cell = fixture("cell.dat")
+        self.assertEqual(self.jsonl(), batch({"cell": cell}, "--criterion", "2", "--error", "0.05"))
+        before = self.shown()
+        self.type_cell(["5", "6", "7", "90", "90", "90"], "I")
+        self.find("analyse-cell").click()
+        self.until_shown(before)
+        self.assertIn("oI", self.find("details").text)
+        before = self.shown()
+        self.driver.back()
+        self.until_shown(before)
+        self.assertEqual(self.find("a").get_attribute("value"), "8.5")
+        self.assertEqual(self.jsonl(), batch({"cell": cell}, "--criterion", "2", "--error", "0.05"))
+
+    def test_bad_input_shows_its_message_beside_its_field(self):
+        self.open()
+        self.type_cell(["abc", "5", "5", "90", "90", "90"], "P")
+        self.find("analyse-cell").click()
+        self.wait(lambda: self.message("a"), "the message of a")
+        self.assertEqual(self.message("a"), 'a: "abc" is not a number')
+        self.assertEqual(self.find("a").get_attribute("aria-invalid"), "true")
+        # The criteria have the batch program's limits and messages.
+        cases = [("criterion", "7", "7 is out of range (0.01 to 5 degrees)"),
+                 ("criterion", "0", "0 is out of range (0.01 to 5 degrees)"),
+                 ("error", "1.5", "1.5 is out of range (0 or more, at most 1 degree)"),
+                 ("error", "x", '"x" is not a number of degrees')]
+        for field, text, expected in cases:
+            with self.subTest(field=field, text=text):
+                self.type_into(field, text)
+                self.find(field).send_keys(Keys.TAB)
+                self.wait(lambda: self.message(field), "the message of " + field)
+                self.assertEqual(self.message(field), expected)
+                result = subprocess.run([ARGS.batch, "--" + field, text, "-"], input=b"",
+                                        capture_output=True)
+                self.assertIn(expected, result.stderr.decode())
+                self.type_into(field, "1" if field == "criterion" else "0.1")
+                self.find(field).send_keys(Keys.TAB)
+                self.wait(lambda: not self.message(field), "the message of " + field + " to go")
+        # A text in no format the programs read: its reason, as the batch program gives it.
+        self.paste("hello, world\n")
+        before = self.shown()
+        self.find("analyse-text").click()
+        self.until_shown(before)
+        expected = json.loads(batch({"pasted": b"hello, world\n"}))
+        self.assertIn("No result: " + expected["error"], self.find("details").text)
+        self.paste("")
+        self.find("analyse-text").click()
+        self.wait(lambda: self.message("text"), "the message of the text box")
+        self.assertEqual(self.message("text"), "Paste a text first.")
+
+
+class Standalone(Browser):
+    """The page without the shared server: opened from a folder, and offline once loaded."""
+
+    def test_opened_from_a_folder_the_page_analyses_in_itself(self):
+        self.driver.get(Path(ARGS.site, "index.html").as_uri() + "#cell=7.0,7.03,9.5,90,90,90")
+        self.wait(lambda: self.shown() > 0, "the result of the cell")
+        expected = json.loads(batch({"cell": b"7.0 7.03 9.5 90 90 90 P\n"}))
+        details = self.find("details").text
+        for result in expected["results"]:
+            self.assertIn(f"{result['bravais']} {result['system']}", details)
+        self.assertEqual(self.jsonl(), batch({"cell": b"7.0 7.03 9.5 90 90 90 P\n"}))
+
+    def test_once_loaded_the_page_works_offline(self):
+        handler = functools.partial(QuietHandler, directory=ARGS.site)
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+        self.driver.get(base)
+        self.wait(lambda: self.driver.execute_script(
+            "return navigator.serviceWorker && navigator.serviceWorker.controller !== null"
+            " || (navigator.serviceWorker.ready.then(() => location.reload()), false)"),
+            "the page to be kept for offline use")
+        self.wait(lambda: self.driver.execute_script("return document.body.dataset.ready"),
+                  "the page to be ready")
+        server.shutdown()
+        server.server_close()
+        self.driver.get(base + "#cell=5,5,5,90,90,90&centring=I")
+        self.wait(lambda: self.shown() > 0, "the result offline")
+        self.assertIn("cI cubic, metrically", self.find("details").text)
+
+
+class Layout(Browser):
+    """A narrow screen and the controls."""
+
+    def test_a_narrow_screen_scrolls_no_page_sideways(self):
+        self.driver.set_window_size(375, 800)
+        try:
+            self.open("#cell=11.432,6.603,10.259,90,111.88,90&centring=C")
+            self.wait(lambda: self.shown() > 0, "the result")
+            # Wide tables scroll in their own boxes; the page itself never sideways.
+            overflow = self.driver.execute_script(
+                "const page = document.documentElement; return page.scrollWidth - page.clientWidth")
+            self.assertLessEqual(overflow, 0)
+            self.driver.save_screenshot(str(Path(ARGS.artefacts, "web_page_narrow.png")))
+        finally:
+            self.driver.set_window_size(1280, 1000)
+
+    def test_every_control_has_a_label_and_is_reached_by_the_keyboard(self):
+        self.open("#cell=5,5,5,90,90,90&centring=F")
+        self.wait(lambda: self.shown() > 0, "the result")
+        unlabelled = self.driver.execute_script("""
+            return [...document.querySelectorAll('input, select, textarea, button')].filter((c) =>
+              !(c.labels && c.labels.length) && !c.getAttribute('aria-label') &&
+              !(c.tagName === 'BUTTON' && c.textContent.trim()) || c.tabIndex < 0
+            ).map((c) => c.outerHTML.slice(0, 80));""")
+        self.assertEqual(unlabelled, [])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for option in ["--site", "--batch", "--chromium", "--chromedriver", "--fixtures", "--artefacts"]:
+        parser.add_argument(option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    for name in ["site", "batch", "fixtures", "artefacts"]:
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    Path(ARGS.artefacts).mkdir(parents=True, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
