@@ -30,7 +30,11 @@ check() {  # check FILE ALLOWED-REGEX LAYER
       status=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-  if [ "$layer" != console ] && grep -Eq '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(ncurses|curses|termios|signal|csignal)' "$file"; then
+  # The batch program catches its own signals through <csignal>; only the console layer may
+  # include the terminal headers and <signal.h>.
+  local banned='ncurses|curses|termios|signal|csignal'
+  [ "$layer" = "batch program" ] && banned='ncurses|curses|termios|signal\.h'
+  if [ "$layer" != console ] && grep -Eq "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($banned)" "$file"; then
     echo "layer check: $file ($layer) includes a terminal or signal header" >&2
     status=1
   fi

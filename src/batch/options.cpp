@@ -1,6 +1,8 @@
 // The command line of durnix-batch.
 #include "batch/options.h"
 
+#include <sched.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -32,15 +34,12 @@ std::optional<double> numberOf(const std::string& text) {
   return number->value;
 }
 
-// A number of degrees within (low, high] or [low, high].
-CLI::Validator degrees(double low, bool lowIncluded, double high) {
+// A number of degrees from `low` to `high`; `range` says which in the message.
+CLI::Validator degrees(double low, double high, const std::string& range) {
   return checked([=](const std::string& text) -> std::string {
     const std::optional<double> value = numberOf(text);
     if (!value) return "\"" + text + "\" is not a number of degrees";
-    if (*value < low || (!lowIncluded && *value == low) || *value > high) {
-      return text + " is out of range (" + (lowIncluded ? "0 or more" : "more than 0") +
-             ", at most " + CLI::detail::to_string(high) + (high == 1 ? " degree)" : " degrees)");
-    }
+    if (!(*value >= low && *value <= high)) return text + " is out of range (" + range + ")";
     return {};
   });
 }
@@ -57,6 +56,18 @@ CLI::Validator wholeNumber(int low, int high, const std::string& range) {
     return {};
   });
 }
+
+// The determinant of a matrix, as the console judges a user matrix.
+double determinantOf(const TransformMatrix& m) {
+  auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
+  return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
+         e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
+         e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+}
+
+// Matrices of smaller determinant make no cell worth analysing (the console refuses them
+// too): the transformed cell's volume vanishes in the reduction and its geometry overflows.
+constexpr double kSmallestDeterminant = 1e-3;
 
 // The nine elements of the user matrix, by rows.
 std::optional<TransformMatrix> matrixOf(const std::string& text) {
@@ -114,8 +125,13 @@ std::optional<screening::Flag> flagOfName(const std::string& name) {
 }  // namespace
 
 int defaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
+  // The cores this process may run on (taskset, a container's share), never more.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return CPU_COUNT(&cores);
+  }
+  const unsigned all = std::thread::hardware_concurrency();
+  return all == 0 ? 1 : static_cast<int>(all);
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -136,24 +152,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       }))
       ->type_name("FORMAT")
       ->capture_default_str();
-  app.add_option("--format", format, "the output: text, jsonl or csv")
+  app.add_option("--format", format,
+                 "the output: text, jsonl, csv or summary (one line a cell and a tally of "
+                 "Bravais types)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "jsonl", "csv"}))
+      ->check(CLI::IsMember({"text", "jsonl", "csv", "summary"}))
       ->capture_default_str();
   app.add_option("--levels", levels,
-                 "all: the whole descent to lower symmetry; first: the first result only")
+                 "all: the whole descent to lower symmetry; first: the first result only; "
+                 "metric: down to the first \"metrically\" symmetric result")
       ->type_name("LEVELS")
-      ->check(CLI::IsMember({"all", "first"}))
+      ->check(CLI::IsMember({"all", "first", "metric"}))
       ->capture_default_str();
+  // Below a hundredth of a degree the single-precision axis test can no longer tell a row
+  // pair within the criterion, and the classification builds degenerate cells from it.
   app.add_option("--criterion", criterion,
-                 "the 2-axis criterion: direct and reciprocal rows within DEG degrees (at most 5)")
+                 "the 2-axis criterion: direct and reciprocal rows within DEG degrees "
+                 "(0.01 to 5)")
       ->type_name("DEG")
-      ->check(degrees(0, false, 5))
+      ->check(degrees(0.01, 5, "0.01 to 5 degrees"))
       ->capture_default_str();
   app.add_option("--error", error,
                  "the experimental error: \"metrically\" within DEG degrees (at most 1)")
       ->type_name("DEG")
-      ->check(degrees(0, true, 1))
+      ->check(degrees(0, 1, "0 or more, at most 1 degree"))
       ->capture_default_str();
   CLI::Option* superOption =
       app.add_option("--super", super, "super-cell search: stored matrices of determinant 2..N")
@@ -167,7 +189,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--matrix", matrix,
                  "the user matrix m11,m12,...,m33 (row i: new axis i) for cells of centring X")
       ->check(checked([](const std::string& text) -> std::string {
-        return matrixOf(text) ? "" : "\"" + text + "\" is not nine numbers m11,m12,...,m33";
+        const std::optional<TransformMatrix> m = matrixOf(text);
+        if (!m) return "\"" + text + "\" is not nine numbers m11,m12,...,m33";
+        for (float element : m->element) {
+          if (!std::isfinite(element)) {
+            return "\"" + text + "\" has an element beyond the single-precision range";
+          }
+        }
+        if (!(std::fabs(determinantOf(*m)) >= kSmallestDeterminant)) {
+          return "\"" + text + "\" is singular (determinant below 0.001)";
+        }
+        return {};
       }))
       ->type_name("M11,...,M33");
   app.add_option("--threads", options.threads, "analysing threads (default: every core)")
@@ -204,7 +236,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--su-floor", suFloor,
                  "... or at most DEG degrees, for s.u.s that are too small (at most 1)")
       ->type_name("DEG")
-      ->check(degrees(0, true, 1))
+      ->check(degrees(0, 1, "0 or more, at most 1 degree"))
       ->capture_default_str();
   app.add_option("--assume-su", assumeSu,
                  "s.u.s for the records that have none: a,b,c (A), alpha,beta,gamma (degrees)")
@@ -274,10 +306,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return result;
   }
   options.input = *inputFormatOfName(input);
-  options.output.format = format == "jsonl" ? OutputFormat::jsonl
-                          : format == "csv" ? OutputFormat::csv
-                                            : OutputFormat::text;
-  options.output.levels = levels == "first" ? Levels::first : Levels::all;
+  options.output.format = format == "jsonl"     ? OutputFormat::jsonl
+                          : format == "csv"     ? OutputFormat::csv
+                          : format == "summary" ? OutputFormat::summary
+                                                : OutputFormat::text;
+  options.output.levels = levels == "first"    ? Levels::first
+                          : levels == "metric" ? Levels::metric
+                                               : Levels::all;
   // Held as the console holds its criteria: stored single-precision values.
   options.analysis.axisCriterion = stored(*numberOf(criterion));
   options.analysis.experimentalError = stored(*numberOf(error));
@@ -288,8 +323,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   // Without a cell loop the descent may end after its first result. In a loop it may not:
   // the next stored matrix carries on from the axes of the last pass, and its first result
   // must be the one of the whole descent.
-  options.analysis.firstResultOnly =
-      options.output.levels == Levels::first && options.analysis.loop == CellLoop::none;
+  // The summary format looks for the first metric and the first pseudo result of the whole
+  // descent.
+  options.analysis.firstResultOnly = options.output.levels == Levels::first &&
+                                     options.analysis.loop == CellLoop::none &&
+                                     options.output.format != OutputFormat::summary;
   options.output.loop = options.analysis.loop;
   options.output.determinantLimit = options.analysis.determinantLimit;
   if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);

@@ -1,10 +1,15 @@
 // durnix-batch from its command line to its exit status.
 #include "batch/program.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,47 +29,125 @@ class WriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes all of `text` to the file descriptor; false when the write fails (errno says why).
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
+// The signal that asked the run to end (SIGTERM, SIGINT, SIGHUP), 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+  // A second signal ends the program at once, as if there were no handler (a run waiting for
+  // input that does not come ends only so).
+  if (stopSignal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
   }
-  return true;
+  stopSignal = signal;
 }
 
-void writeOutput(std::string_view text) {
-  if (!writeAll(STDOUT_FILENO, text)) {
-    throw WriteError(std::string("cannot write to standard output: ") + std::strerror(errno));
+// SIGTERM, SIGINT and SIGHUP end the run after the batch in hand, with whole records and the
+// summary. A file grown to its size limit fails the write (EFBIG) instead of ending the
+// program, so that the output can be cut back to its last whole record.
+void catchSignals() {
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+const char* signalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
   }
+}
+
+// Each memory pool of the C library reserves 64 MiB of address space, and by default every
+// thread gets one, up to eight a core. More threads than cores share the pools of the cores;
+// under a limit on the address space (ulimit -v) the pools take at most an eighth of it, so
+// that the rest is left for the threads' stacks, the records and the output.
+void limitMemoryPools(int threads) {
+  int pools = std::min(threads, defaultThreads()) + 1;
+  rlimit space{};
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    constexpr rlim_t kPool = rlim_t{64} << 20;
+    pools = std::clamp(static_cast<int>(space.rlim_cur / 8 / kPool), 1, pools);
+  }
+  mallopt(M_ARENA_MAX, pools);
+}
+
+// The run ended on a signal.
+class Stopped : public std::exception {};
+
+// Writes all of `text` to the file descriptor; the bytes written, all of them unless the write
+// failed (errno says why).
+size_t writeSome(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return done;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return done;
+}
+
+bool writeAll(int fd, std::string_view text) { return writeSome(fd, text) == text.size(); }
+
+// Writes `text`, whose records end at `recordEnds`, to standard output. When the write fails
+// part-way into a regular file, the file is cut back to the end of the last whole record.
+void writeOutput(std::string_view text, const std::vector<size_t>& recordEnds = {}) {
+  const size_t written = writeSome(STDOUT_FILENO, text);
+  if (written == text.size()) return;
+  const int failure = errno;
+  std::string reason = std::string("cannot write to standard output: ") + std::strerror(failure);
+  struct stat status = {};
+  if (written > 0 && fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
+    const auto whole = std::upper_bound(recordEnds.begin(), recordEnds.end(), written);
+    const size_t kept = whole == recordEnds.begin() ? 0 : *(whole - 1);
+    const off_t end = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (end >= 0 && ftruncate(STDOUT_FILENO, end - static_cast<off_t>(written - kept)) == 0) {
+      reason += " (the output is cut back to its last whole record)";
+    }
+  }
+  throw WriteError(reason);
 }
 
 void message(const std::string& text) {
-  // Nothing is left to tell the user when standard error itself fails.
-  [[maybe_unused]] const bool written = writeAll(STDERR_FILENO, "durnix-batch: " + text + "\n");
+  // Nothing is left to tell the user when standard error itself fails. Names and texts from
+  // files reach the terminal with their control characters shown as '?'.
+  [[maybe_unused]] const bool written =
+      writeAll(STDERR_FILENO, "durnix-batch: " + terminalText(text) + "\n");
 }
 
 std::string plural(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The errors counted are the error records written, those of unreadable files included.
 std::string summary(const Tally& tally, size_t files) {
-  std::string text = plural(files, "file", "files");
-  if (tally.unreadableFiles > 0)
-    text += " (" + std::to_string(tally.unreadableFiles) + " not read)";
   const uint64_t cells = tally.records - tally.unreadableFiles;
-  text += ", " + plural(cells, "cell", "cells") + ": " + std::to_string(tally.analysed) +
-          " analysed, " + plural(tally.results, "result", "results") + ", " +
-          plural(tally.errors - tally.unreadableFiles, "error", "errors") + ", " +
-          std::to_string(tally.skipped) + " skipped";
-  return text;
+  std::string text = plural(files, "file", "files") + ", " + plural(cells, "cell", "cells") + ": " +
+                     std::to_string(tally.analysed) + " analysed, " +
+                     plural(tally.results, "result", "results") + ", " +
+                     plural(tally.errors, "error", "errors");
+  if (tally.unreadableFiles > 0) {
+    text += " (" + plural(tally.unreadableFiles, "file", "files") + " not read)";
+  }
+  return text + ", " + std::to_string(tally.skipped) + " skipped";
 }
 
 int run(const BatchOptions& options) {
+  catchSignals();
+  limitMemoryPools(options.threads);
   std::atomic<uint64_t> bytesRead{0};
   InputFiles input(options.files, options.input, options.userMatrix, &bytesRead);
   input.setVerbose(options.verbose);
@@ -93,6 +176,11 @@ int run(const BatchOptions& options) {
     settings.analysis = options.analysis;
     settings.screening = options.output.screening;
     settings.threads = options.threads;
+    settings.stopRequested = [] { return stopSignal != 0; };
+    settings.notice = [&](const std::string& text) {
+      progress.clear();
+      message(text);
+    };
     settings.whenRead = [&](const Batch& batch) { progress.read(workOf(batch, true)); };
     runPipeline(input, *writer, settings, [&](const Batch& batch) {
       for (const std::string& fileError : batch.fileErrors) {
@@ -100,15 +188,33 @@ int run(const BatchOptions& options) {
         message(fileError);
       }
       progress.beforeOutput();
-      writeOutput(batch.output.view());
+      writeOutput(batch.output.view(), batch.recordEnds);
       tally.add(batch.tally);
       workDone += workOf(batch, false);
       progress.update(tally.records, workDone);
+      if (stopSignal != 0) throw Stopped();
     });
   } catch (const WriteError& error) {
     progress.clear();
     message(std::string("error: ") + error.what());
     return 1;
+  } catch (const Stopped&) {
+  }
+  TextBuffer closing;
+  writer->end(tally, closing);
+  try {
+    writeOutput(closing.view());
+  } catch (const WriteError& error) {
+    progress.clear();
+    message(std::string("error: ") + error.what());
+    return 1;
+  }
+  if (stopSignal != 0) {
+    const int signal = stopSignal;
+    progress.clear();
+    message(std::string("stopped by ") + signalName(signal) + "; every record written is whole");
+    message(summary(tally, options.files.size()));
+    return 128 + signal;
   }
   progress.clear();
   message(summary(tally, options.files.size()));

@@ -1,6 +1,7 @@
 // The output formats: text for people, JSON Lines and CSV for scripts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +17,11 @@ namespace durnix::batch {
 // The batch program writes the formats layer's records with its text pieces.
 using namespace durnix::formats;
 
-enum class OutputFormat { text, jsonl, csv };
+enum class OutputFormat { text, jsonl, csv, summary };
+
+// The fourteen Bravais types, in the order of Tally::bravais.
+inline constexpr std::array<std::string_view, 14> kBravaisTypes = {
+    "aP", "mP", "mC", "oP", "oC", "oI", "oF", "tP", "tI", "hR", "hP", "cP", "cI", "cF"};
 
 // The output format and what every format's records need (the levels shown, the cell loop).
 struct OutputSettings : RecordSettings {
@@ -31,8 +36,12 @@ struct Tally {
   uint64_t errors = 0;           // records that could not be read or analysed, unreadable files
   uint64_t skipped = 0;          // records without a crystallographic cell
   uint64_t unreadableFiles = 0;  // files that could not be read (counted among the errors)
+  // For the summary format: the stored matrices by the Bravais type of their first
+  // "metrically" symmetric result (kBravaisTypes order), the last place for none.
+  std::array<uint64_t, 15> bravais{};
 
   void add(const Tally& other) {
+    for (size_t k = 0; k < bravais.size(); ++k) bravais[k] += other.bravais[k];
     records += other.records;
     analysed += other.analysed;
     results += other.results;
@@ -49,6 +58,8 @@ class RecordWriter {
 
   // What comes before the first record (the CSV header).
   virtual void begin(TextBuffer& out) const;
+  // What comes after the last record (the summary format's tally of Bravais types).
+  virtual void end(const Tally& tally, TextBuffer& out) const;
   // Appends `record` with its analysis (null when it was not analysed) and counts it. A number
   // that is not finite turns the record into an error record, none of its numbers written.
   void write(const CellRecord& record, const Analysis* analysis, TextBuffer& out,

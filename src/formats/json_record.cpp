@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace durnix::formats {
@@ -338,11 +339,15 @@ void appendRecordNumber(TextBuffer& out, float value) {
 }
 
 float recordMatrixElement(float value) {
-  const double twelfths = std::round(static_cast<double>(value) * 12.0);
+  const double x = static_cast<double>(value) * 12.0;  // exact: 12 has two significant bits
+  if (!(std::fabs(x) < 1e9)) return value;  // far beyond any matrix of the analysis (or NaN)
+  const double twelfths = static_cast<double>(static_cast<int64_t>(x + (x < 0 ? -0.5 : 0.5)));
+  if (x == twelfths) return value;  // a whole number of twelfths already (0, 1, -0.5, ...)
   if (!(std::fabs(static_cast<double>(value) - twelfths / 12.0) <= 1e-5)) return value;
   // The nearest float to twelfths / 12: of the float nearest in double and its neighbours,
   // the one whose twelvefold is closest to the whole number (12 g is exact in double).
   const float guess = static_cast<float>(twelfths / 12.0);
+  if (12.0 * static_cast<double>(guess) == twelfths) return guess;
   float best = guess;
   for (float g : {std::nextafter(guess, -INFINITY), std::nextafter(guess, INFINITY)}) {
     if (std::fabs(12.0 * g - twelfths) < std::fabs(12.0 * best - twelfths)) best = g;
@@ -351,7 +356,18 @@ float recordMatrixElement(float value) {
 }
 
 size_t shownResults(const CellAnalysis& cell, Levels levels) {
-  return levels == Levels::first ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+  switch (levels) {
+    case Levels::first:
+      return std::min<size_t>(cell.results.size(), 1);
+    case Levels::metric:
+      for (size_t n = 0; n < cell.results.size(); ++n) {
+        if (cell.results[n].verdict == Verdict::metric) return n + 1;
+      }
+      break;
+    case Levels::all:
+      break;
+  }
+  return cell.results.size();
 }
 
 int loopPosition(const CellAnalysis& cell, const RecordSettings& settings) {

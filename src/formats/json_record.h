@@ -16,8 +16,9 @@
 
 namespace durnix::formats {
 
-// The results of a stored matrix that a record shows: the whole descent, or its first result.
-enum class Levels { all, first };
+// The results of a stored matrix that a record shows: the whole descent, its first result, or
+// the descent down to its first "metrically" symmetric result (all of it when none is).
+enum class Levels { all, first, metric };
 
 // What the record functions need besides the record and its analysis.
 struct RecordSettings {
@@ -66,13 +67,15 @@ void appendJsonRecord(TextBuffer& out, const CellRecord& record, const Analysis*
 // What a record written whole came to, for a tally.
 struct RecordOutcome {
   enum Kind : uint8_t { analysed, error, skipped } kind = analysed;
-  uint64_t results = 0;  // results written
+  uint64_t results = 0;          // results written
+  bool analysisWritten = false;  // the analysis was written (not replaced by an error record)
 };
 
 // Appends `record` with `append` (appendJsonRecord, appendCsvRecord or alike) whole: an error
 // record with the analysis's stop when it has no stored matrix, the record's own message when
 // it was not analysed, and an error record when a number of the analysis is not finite, none
-// of its numbers written. An analysis that stopped before the end of its descent is an error.
+// of its numbers written (with the core's stop as the reason when it stopped). An analysis that
+// stopped before the end of its descent is an error.
 template <typename Append>
 RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
                                 const RecordSettings& settings, Append append) {
@@ -97,10 +100,18 @@ RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const
   try {
     if (shown) append(out, record, analysis, std::string_view(), settings);
   } catch (const NonFiniteNumber& failure) {
+    // A cell the core stopped on (a degenerate one) may leave numbers that are not finite:
+    // its stop says why better than the numbers do.
+    std::string_view reason = failure.what();
+    for (const CellAnalysis& cell : analysis->cells) {
+      if (cell.stop != Stop::none && reason == failure.what()) reason = stopReason(cell.stop);
+    }
+    if (analysis->stop != Stop::none) reason = stopReason(analysis->stop);
     out.truncate(start);
-    append(out, record, nullptr, std::string_view(failure.what()), settings);
+    append(out, record, nullptr, reason, settings);
     return outcome;
   }
+  outcome.analysisWritten = true;
   bool stopped = analysis->stop != Stop::none;
   for (const CellAnalysis& cell : analysis->cells) {
     if (shown) outcome.results += shownResults(cell, settings.levels);

@@ -39,11 +39,30 @@ size_t multibyteLength(std::string_view text) {
   return length;
 }
 
+// The code point of the valid multibyte sequence of `length` bytes at the start of `text`.
+uint32_t codePoint(std::string_view text, size_t length) {
+  static constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  uint32_t point = static_cast<unsigned char>(text[0]) & kLeadBits[length];
+  for (size_t i = 1; i < length; ++i) {
+    point = (point << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+  }
+  return point;
+}
+
+// A character that a terminal takes as a control: the C1 controls, and the marks and
+// overrides of the writing direction, which reorder what follows them on the line.
+bool isControlCharacter(uint32_t point) {
+  return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+         point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+         (point >= 0x2066 && point <= 0x2069);
+}
+
 // Appends `text`: runs of bytes that plain(c) accepts as they are, every other byte below 0x80
-// through ascii(c), valid multibyte sequences as they are and U+FFFD for each byte that
-// starts no valid sequence.
+// through ascii(c), valid multibyte sequences as they are (with `controls` replace, U+FFFD for
+// one of a control character) and U+FFFD for each byte that starts no valid sequence.
 template <typename Plain, typename Ascii>
-void appendText(TextBuffer& out, std::string_view text, Plain plain, Ascii ascii) {
+void appendText(TextBuffer& out, std::string_view text, Plain plain, Ascii ascii,
+                Controls controls = Controls::keep) {
   size_t i = 0;
   while (i < text.size()) {
     size_t run = i;
@@ -62,7 +81,9 @@ void appendText(TextBuffer& out, std::string_view text, Plain plain, Ascii ascii
       out.append(kReplacement);
       ++i;
     } else {
-      out.append(text.substr(i, length));
+      const bool control =
+          controls == Controls::replace && isControlCharacter(codePoint(text.substr(i), length));
+      out.append(control ? kReplacement : text.substr(i, length));
       i += length;
     }
   }
@@ -169,13 +190,39 @@ void appendShortest(TextBuffer& out, float value) {
 
 void appendValidUtf8(TextBuffer& out, std::string_view text, Controls controls) {
   const auto plain = [](unsigned char c) { return isPlainExcept(c, '\0'); };
-  appendText(out, text, plain, [&](char c) {
-    if (controls == Controls::replace && isControl(static_cast<unsigned char>(c))) {
-      out.append(kReplacement);
-    } else {
-      out += c;
+  appendText(
+      out, text, plain,
+      [&](char c) {
+        if (controls == Controls::replace && isControl(static_cast<unsigned char>(c))) {
+          out.append(kReplacement);
+        } else {
+          out += c;
+        }
+      },
+      controls);
+}
+
+std::string terminalText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      shown += isControl(c) ? '?' : static_cast<char>(c);
+      ++i;
+      continue;
     }
-  });
+    const size_t length = multibyteLength(text.substr(i));
+    if (length == 0 || isControlCharacter(codePoint(text.substr(i), length))) {
+      shown += '?';
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    shown.append(text.substr(i, length));
+    i += length;
+  }
+  return shown;
 }
 
 void appendJsonString(TextBuffer& out, std::string_view text) {

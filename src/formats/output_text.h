@@ -62,6 +62,12 @@ class TextBuffer {
     if (size < size_) size_ = size;
   }
   void clear() { size_ = 0; }
+  size_t capacity() const { return capacity_; }
+  // Empties the buffer and gives its memory back.
+  void release() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
   std::string_view view() const { return std::string_view(data_.get(), size_); }
   std::string str() const { return std::string(view()); }
 
@@ -96,8 +102,15 @@ void appendShortest(TextBuffer& out, float value);
 enum class Controls { keep, replace };
 
 // Appends `text` with every byte sequence that is not valid UTF-8 replaced by U+FFFD, and with
-// C0 control characters and DEL either kept or also replaced by U+FFFD.
+// control characters (C0, DEL, C1, and the marks and overrides of the writing direction) either
+// kept or also replaced by U+FFFD.
 void appendValidUtf8(TextBuffer& out, std::string_view text, Controls controls);
+
+// `text` as a terminal may show it, for messages that quote a file name or a text from a file:
+// printable ASCII and valid UTF-8 characters kept, and as the console shows an outside text,
+// '?' for each control character (C0, DEL, C1, the writing direction's marks and overrides)
+// and for each byte that starts no valid UTF-8 sequence.
+std::string terminalText(std::string_view text);
 
 // Appends `text` as a JSON string: quotes, backslashes and control characters escaped,
 // invalid UTF-8 replaced by U+FFFD.

@@ -360,15 +360,16 @@ void appendSummary(TextBuffer& out, const CellRecord& record, const Analysis* an
   out += '}';
 }
 
-// A number of degrees within (low, high] or [low, high], as the batch program checks its
-// criteria: the message, empty when the text is right.
-std::string degreesMessage(const std::string& text, double low, bool lowIncluded, double high,
+// A number of degrees from `low` to `high`, as the batch program checks its criteria (the
+// criterion from 0.01, below which the single-precision axis test cannot tell a pair within
+// it): the message, empty when the text is right.
+std::string degreesMessage(const std::string& text, double low, double high,
                            std::optional<float>& value) {
   const std::optional<MeasuredNumber> number = parseMeasured(trimmed(text));
   if (!number || number->su >= 0) return "\"" + text + "\" is not a number of degrees";
-  if (number->value < low || (!lowIncluded && number->value == low) || number->value > high) {
-    return text + " is out of range (" + (lowIncluded ? "0 or more" : "more than 0") +
-           ", at most " + (high == 1 ? "1 degree)" : "5 degrees)");
+  if (!(number->value >= low && number->value <= high)) {
+    return text + " is out of range (" +
+           (high == 1 ? "0 or more, at most 1 degree)" : "0.01 to 5 degrees)");
   }
   value = stored(number->value);
   return {};
@@ -397,8 +398,8 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_check_parameter(int k, const char* text)
 // The message for the criterion (which 0) or the experimental error (which 1), or "".
 EMSCRIPTEN_KEEPALIVE const char* durnix_check_degrees(int which, const char* text) {
   std::optional<float> value;
-  return give(which == 0 ? degreesMessage(text, 0, false, 5, value)
-                         : degreesMessage(text, 0, true, 1, value));
+  return give(which == 0 ? degreesMessage(text, 0.01, 5, value)
+                         : degreesMessage(text, 0, 1, value));
 }
 
 // The message for an element of the user matrix, or "".
@@ -420,10 +421,10 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_start(const char* format, const char* cr
   run.reset();
   auto r = std::make_unique<Run>();
   std::optional<float> value;
-  std::string message = degreesMessage(criterion, 0, false, 5, value);
+  std::string message = degreesMessage(criterion, 0.01, 5, value);
   if (!message.empty()) return give("criterion\t" + message);
   r->analysis.axisCriterion = *value;
-  message = degreesMessage(error, 0, true, 1, value);
+  message = degreesMessage(error, 0, 1, value);
   if (!message.empty()) return give("error\t" + message);
   r->analysis.experimentalError = *value;
   const std::optional<InputFormat> input = inputFormatOfName(format);

@@ -70,6 +70,12 @@ TEST(ParseCommandLine, EveryOption) {
   ASSERT_TRUE(limits.options.has_value()) << limits.err;
   EXPECT_EQ(limits.options->analysis.axisCriterion, 5.0f);
   EXPECT_EQ(limits.options->analysis.experimentalError, 1.0f);
+  const CommandLine low = parse({"--criterion", "0.01", "--error", "0", "x"});
+  ASSERT_TRUE(low.options.has_value()) << low.err;
+  EXPECT_EQ(low.options->analysis.axisCriterion, 0.01f);
+  // A determinant of 0.001 is the smallest the console accepts.
+  const CommandLine smallest = parse({"--matrix", "0.1,0,0,0,0.1,0,0,0,0.1", "x"});
+  ASSERT_TRUE(smallest.options.has_value()) << smallest.err;
 }
 
 TEST(ParseCommandLine, WrongCommandLinesEndWithStatus2AndAMessage) {
@@ -79,11 +85,11 @@ TEST(ParseCommandLine, WrongCommandLinesEndWithStatus2AndAMessage) {
   } cases[] = {
       {{}, "durnix-batch: no input file (give - for standard input)"},
       {{"--criterion", "6", "x"},
-       "durnix-batch: --criterion: 6 is out of range (more than 0, at most 5 degrees)"},
+       "durnix-batch: --criterion: 6 is out of range (0.01 to 5 degrees)"},
       {{"--criterion", "0", "x"},
-       "durnix-batch: --criterion: 0 is out of range (more than 0, at most 5 degrees)"},
+       "durnix-batch: --criterion: 0 is out of range (0.01 to 5 degrees)"},
       {{"--criterion", "-1", "x"},
-       "durnix-batch: --criterion: -1 is out of range (more than 0, at most 5 degrees)"},
+       "durnix-batch: --criterion: -1 is out of range (0.01 to 5 degrees)"},
       {{"--criterion", "one", "x"},
        "durnix-batch: --criterion: \"one\" is not a number of degrees"},
       {{"--error", "1.5", "x"},
@@ -94,13 +100,23 @@ TEST(ParseCommandLine, WrongCommandLinesEndWithStatus2AndAMessage) {
       {{"--sub", "1", "x"}, "durnix-batch: --sub: 1 is out of range (2, 3 or 4)"},
       {{"--sub", "2.5", "x"}, "durnix-batch: --sub: \"2.5\" is not a whole number"},
       {{"--super", "2", "--sub", "2", "x"}, "durnix-batch: --super excludes --sub"},
-      {{"--format", "xml", "x"}, "durnix-batch: --format: xml not in {text,jsonl,csv}"},
-      {{"--levels", "some", "x"}, "durnix-batch: --levels: some not in {all,first}"},
+      {{"--format", "xml", "x"}, "durnix-batch: --format: xml not in {text,jsonl,csv,summary}"},
+      {{"--levels", "some", "x"}, "durnix-batch: --levels: some not in {all,first,metric}"},
       {{"--input", "xml", "x"}, "durnix-batch: --input: unknown input format \"xml\""},
       {{"--matrix", "1,0,0,0,1,0", "x"},
        "durnix-batch: --matrix: \"1,0,0,0,1,0\" is not nine numbers m11,m12,...,m33"},
       {{"--matrix", "1,0,0,0,1,0,0,0,z", "x"},
        "durnix-batch: --matrix: \"1,0,0,0,1,0,0,0,z\" is not nine numbers m11,m12,...,m33"},
+      {{"--criterion", "0.001", "x"},
+       "durnix-batch: --criterion: 0.001 is out of range (0.01 to 5 degrees)"},
+      {{"--matrix", "1e39,0,0,0,1,0,0,0,1", "x"},
+       "durnix-batch: --matrix: \"1e39,0,0,0,1,0,0,0,1\" has an element beyond the "
+       "single-precision range"},
+      {{"--matrix", "1,0,0,0,1,0,1,0,0", "x"},
+       "durnix-batch: --matrix: \"1,0,0,0,1,0,1,0,0\" is singular (determinant below 0.001)"},
+      {{"--matrix", "0.05,0,0,0,0.1,0,0,0,0.19", "x"},
+       "durnix-batch: --matrix: \"0.05,0,0,0,0.1,0,0,0,0.19\" is singular (determinant below "
+       "0.001)"},
       {{"--threads", "0", "x"}, "durnix-batch: --threads: 0 is out of range (1 to 4096)"},
       {{"--frobnicate", "x"},
        "durnix-batch: The following argument was not expected: --frobnicate"},

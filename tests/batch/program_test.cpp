@@ -143,8 +143,9 @@ TEST(BatchProgram, BrokenFilesGiveErrorRecordsAndTheBatchGoesOn) {
   EXPECT_EQ(run.err, "durnix-batch: " + missing +
                          ": cannot be opened: No such file or directory\n" +
                          "durnix-batch: " + directory + ": is a directory\n" +
-                         "durnix-batch: 5 files (2 not read), 11 cells: 2 analysed, " +
-                         std::to_string(resultCount(objects)) + " results, 9 errors, 0 skipped\n");
+                         "durnix-batch: 5 files, 11 cells: 2 analysed, " +
+                         std::to_string(resultCount(objects)) +
+                         " results, 11 errors (2 files not read), 0 skipped\n");
 }
 
 TEST(BatchProgram, StandardInputAndAllAnalysedIsStatus0) {
@@ -172,7 +173,7 @@ TEST(BatchProgram, CommandLineErrorsHelpAndVersion) {
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.out, "");
   EXPECT_EQ(wrong.err,
-            "durnix-batch: --criterion: 7 is out of range (more than 0, at most 5 degrees)\n"
+            "durnix-batch: --criterion: 7 is out of range (0.01 to 5 degrees)\n"
             "Run with --help for more information.\n");
   const test::ProgramRun none = runBatchProgram({});
   EXPECT_EQ(none.status, 2);

@@ -528,3 +528,36 @@ TEST(Writers, MatrixElementsNearTwelfthsAreThoseFractions) {
 
 }  // namespace
 }  // namespace durnix::batch
+
+namespace durnix::batch {
+namespace {
+
+// --levels: the whole descent, its first result, or down to the first metric one.
+TEST(Writers, LevelsShowTheDescentToTheFirstMetricResult) {
+  const CellRecord record = cubicRecord();
+  std::vector<ClassificationResult> results = descent();  // pseudo tI, metric aP
+  results.push_back(results[1]);                          // and one more below it
+  const Analysis analysis = analysisOf({cellAnalysis(record, results)});
+  std::vector<ClassificationResult> pseudoOnly = {descent()[0]};
+  const Analysis noMetric = analysisOf({cellAnalysis(record, pseudoOnly)});
+  struct Case {
+    Levels levels;
+    const Analysis* analysis;
+    size_t shown;
+  } cases[] = {{Levels::all, &analysis, 3},
+               {Levels::first, &analysis, 1},
+               {Levels::metric, &analysis, 2},
+               {Levels::metric, &noMetric, 1},
+               {Levels::first, &noMetric, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.levels));
+    const json o = json::parse(jsonRecord(record, c.analysis, {c.levels}));
+    EXPECT_EQ(o.at("results").size(), c.shown);
+    const Written rows = write(settingsFor(OutputFormat::csv, c.levels), record, c.analysis);
+    EXPECT_EQ(csvRows(rows.text).size(), 1 + c.shown);
+    EXPECT_EQ(rows.tally.results, c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace durnix::batch

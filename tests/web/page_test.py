@@ -304,8 +304,8 @@ class Page(Browser):
         self.assertEqual(self.message("a"), 'a: "abc" is not a number')
         self.assertEqual(self.find("a").get_attribute("aria-invalid"), "true")
         # The criteria have the batch program's limits and messages.
-        cases = [("criterion", "7", "7 is out of range (more than 0, at most 5 degrees)"),
-                 ("criterion", "0", "0 is out of range (more than 0, at most 5 degrees)"),
+        cases = [("criterion", "7", "7 is out of range (0.01 to 5 degrees)"),
+                 ("criterion", "0", "0 is out of range (0.01 to 5 degrees)"),
                  ("error", "1.5", "1.5 is out of range (0 or more, at most 1 degree)"),
                  ("error", "x", '"x" is not a number of degrees')]
         for field, text, expected in cases:
