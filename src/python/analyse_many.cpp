@@ -255,7 +255,15 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
     return emit(row);
   }
   if (!allFinite(analysis, in.firstLevelOnly)) {
+    // As in the batch program's records: a stop of the core (a degenerate cell) says why
+    // better than the numbers that are not finite.
     row.error = kNonFiniteCode;
+    for (const CellAnalysis& cell : analysis.cells) {
+      if (cell.stop != Stop::none && row.error == kNonFiniteCode) {
+        row.error = static_cast<int32_t>(cell.stop);
+      }
+    }
+    if (analysis.stop != Stop::none) row.error = static_cast<int32_t>(analysis.stop);
     return emit(row);
   }
   const bool loop = in.settings.loop != CellLoop::none;
