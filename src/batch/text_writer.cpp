@@ -1,8 +1,10 @@
 // Text for people: for each cell the rows of the console's result screen, made by the same
 // row functions as the console's, so that every digit equals the console's.
+#include <optional>
 #include <string>
 
 #include "batch/writers.h"
+#include "formats/json_record.h"
 #include "formats/output_text.h"
 #include "formats/result_rows.h"
 #include "pictures/number_format.h"
@@ -66,9 +68,46 @@ class TextWriter final : public RecordWriter {
     } else if (analysis == nullptr) {
       appendNote(out, "error: ", error);
     } else {
-      for (const CellAnalysis& cell : analysis->cells) appendStoredMatrix(out, record, cell);
+      const std::optional<screening::RecordScreening> screened =
+          settings_.screen ? std::optional(screenedRecord(record, *analysis, settings_))
+                           : std::nullopt;
+      for (size_t k = 0; k < analysis->cells.size(); ++k) {
+        appendStoredMatrix(out, record, analysis->cells[k]);
+        // Only where the screening has something to say: a group the record states, or
+        // uncertainties to judge the axes by.
+        if (screened && (screened->reported || screened->cells[k].comparison.su)) {
+          appendScreening(out, *screened, screened->cells[k]);
+        }
+      }
     }
     out += '\n';
+  }
+
+  // One line of the screening: the reported group and its lattice, the metric lattice within
+  // the criterion, the experimental error and the s.u.s, and the flag of the comparison.
+  static void appendScreening(TextBuffer& out, const screening::RecordScreening& record,
+                              const screening::CellScreening& cell) {
+    const auto lattice = [&](const std::optional<std::string>& text) {
+      out.append(text ? std::string_view(*text) : std::string_view("-"));
+    };
+    out.append("    screening: reported ");
+    if (record.reported) {
+      appendValidUtf8(out, record.reported->symbol, Controls::replace);
+      out.append(" (");
+      out.append(record.reported->known ? std::string_view(record.reported->lattice) : "unknown");
+      out += ')';
+    } else {
+      out.append("none");
+    }
+    out.append(", metric ");
+    lattice(cell.comparison.criterion);
+    out.append(" within the criterion, ");
+    lattice(cell.comparison.error);
+    out.append(" within the error, ");
+    lattice(cell.comparison.su);
+    out.append(" within the s.u.s: ");
+    out.append(screening::flagName(cell.comparison.flag));
+    endLine(out);
   }
 
   static void appendNote(TextBuffer& out, std::string_view kind, std::string_view message) {

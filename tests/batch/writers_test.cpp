@@ -453,7 +453,10 @@ TEST(TextWriter, TheInverseByColumnsUncertaintiesAndTheUserMatrix) {
   record.input.userMatrix = matrixOf({0, 1, 0, 1, 0, 0, 0, 0, -1});
   record.su = {0.003f, -1, 0.0004f, 0.05f, -1, -1};
   const Analysis analysis = analysisOf({cellAnalysis(record, {descent()[0]})});
-  const Written out = write(settingsFor(OutputFormat::text), record, &analysis);
+  // The analysis is made up for the rows: no screening line of it.
+  OutputSettings settings = settingsFor(OutputFormat::text);
+  settings.screen = false;
+  const Written out = write(settings, record, &analysis);
   EXPECT_EQ(out.text,
             "=== cells.csv:2\n"
             "SPECIAL     X = (  0.00  1.00  0.00 /   1.00  0.00  0.00 /   0.00  0.00 -1.00 )\n"
@@ -467,6 +470,28 @@ TEST(TextWriter, TheInverseByColumnsUncertaintiesAndTheUserMatrix) {
             "(b') = ( 1.00 1.00 0.00) (b)    (y') = ( 0.50 0.50 0.00)  (y)    tetragonal\n"
             "(c')   ( 0.00 0.00 1.00) (c)    (z')   ( 0.00 0.00 1.00)  (z)    FOM: 0.13 Deg.\n"
             "\n");
+}
+
+// The screening line follows the rows where the record states a group or has s.u.s: a
+// P2(1)/a cell whose own s.u.s reject alpha = 90.033(3) and gamma = 90.048(3), and the same
+// cell without its group and s.u.s, which gets no line.
+TEST(TextWriter, TheScreeningLineWhereThereIsSomethingToJudge) {
+  CellRecord record;
+  record.place = "p21a.cif:1";
+  record.id = "p21a_off";
+  record.input.cell = {10.951f, 9.340f, 7.112f, 90.033f, 104.28f, 90.048f};
+  record.su = {0.002f, 0.002f, 0.002f, 0.003f, 0.01f, 0.003f};
+  record.reported = ReportedSymmetry{"P 1 21/a 1", "_symmetry_space_group_name_H-M", {}};
+  const OutputSettings settings = settingsFor(OutputFormat::text, Levels::first);
+  const Analysis analysis = analyse(record.input, settings.analysis);
+  const std::string text = write(settings, record, &analysis).text;
+  EXPECT_NE(text.find("\n    screening: reported P 1 21/a 1 (mP), metric mP within the "
+                      "criterion, mP within the error, aP within the s.u.s: inconsistent\n\n"),
+            std::string::npos)
+      << text;
+  record.reported.reset();
+  record.su.fill(-1);
+  EXPECT_EQ(write(settings, record, &analysis).text.find("screening"), std::string::npos);
 }
 
 TEST(TextWriter, ErrorsAndSkippedRecords) {
