@@ -69,7 +69,7 @@ def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super
         lattice in the obverse setting on hexagonal axes (on rhombohedral axes give P); X
         means the cell is transformed by ``matrix`` first.
     criterion
-        The 2-axis criterion in degrees (more than 0, at most 5): direct and reciprocal rows
+        The 2-axis criterion in degrees (0.01 to 5): direct and reciprocal rows
         closer than this are a two-fold axis.
     error
         The experimental error in degrees (0 to 1): a result whose figure of merit is within

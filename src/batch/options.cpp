@@ -57,14 +57,6 @@ CLI::Validator wholeNumber(int low, int high, const std::string& range) {
   });
 }
 
-// The determinant of a matrix, as the console judges a user matrix.
-double determinantOf(const TransformMatrix& m) {
-  auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
-  return e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
-         e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
-         e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
-}
-
 // Matrices of smaller determinant make no cell worth analysing (the console refuses them
 // too): the transformed cell's volume vanishes in the reduction and its geometry overflows.
 constexpr double kSmallestDeterminant = 1e-3;
@@ -196,7 +188,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return "\"" + text + "\" has an element beyond the single-precision range";
           }
         }
-        if (!(std::fabs(determinantOf(*m)) >= kSmallestDeterminant)) {
+        if (!(std::fabs(m->determinant()) >= kSmallestDeterminant)) {
           return "\"" + text + "\" is singular (determinant below 0.001)";
         }
         return {};

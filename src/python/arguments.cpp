@@ -87,14 +87,18 @@ double finiteNumber(const char* name, const py::handle& value) {
   return number;
 }
 
-// A stored number of degrees within (0, high] or [0, high], as the batch program's options.
-float degreesOf(const char* name, const py::handle& value, bool zeroAllowed, double high) {
+// A stored number of degrees within [low, high], as the batch program's options: the
+// criterion from 0.01 (below it the single-precision axis test cannot tell pairs apart and
+// the classification builds degenerate cells), the error and the s.u. floor from 0.
+float degreesOf(const char* name, const py::handle& value, double low, double high) {
   const double number = finiteNumber(name, value);
-  if (number < 0 || (!zeroAllowed && number == 0) || number > high) {
-    throw ArgumentError(
-        std::string(name) + " " + reprOf(value) + " is out of range (" +
-        (zeroAllowed ? "0 or more" : "more than 0") + ", at most " +
-        (high == 1 ? "1 degree)" : std::to_string(static_cast<int>(high)) + " degrees)"));
+  if (!(number >= low && number <= high)) {
+    const auto text = [](double x) {
+      std::string t = py::repr(py::float_(x)).cast<std::string>();
+      return t.size() > 2 && t.ends_with(".0") ? t.substr(0, t.size() - 2) : t;
+    };
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is out of range (" + text(low) +
+                        " to " + text(high) + (high == 1 ? " degree)" : " degrees)"));
   }
   return stored(number);
 }
@@ -176,7 +180,7 @@ screening::ScreeningSettings screeningOf(const py::handle& screening) {
       }
       settings.suK = k;
     } else if (name == "su_floor") {
-      settings.suFloor = degreesOf("su_floor", value, true, 1);
+      settings.suFloor = degreesOf("su_floor", value, 0, 1);
     } else if (name == "assume_su") {
       if (!value.is_none()) settings.assumedSu = sixNumbers("assume_su", value, false);
     } else if (name == "stability_samples") {
@@ -337,10 +341,7 @@ TransformMatrix matrixOf(const py::handle& matrix) {
       m(i, j) = stored(value);
     }
   }
-  const auto e = [&](int i, int j) { return static_cast<double>(m(i, j)); };
-  const double determinant = e(1, 1) * (e(2, 2) * e(3, 3) - e(2, 3) * e(3, 2)) -
-                             e(1, 2) * (e(2, 1) * e(3, 3) - e(2, 3) * e(3, 1)) +
-                             e(1, 3) * (e(2, 1) * e(3, 2) - e(2, 2) * e(3, 1));
+  const double determinant = m.determinant();
   if (!(std::fabs(determinant) >= 0.001)) {
     throw ArgumentError("matrix " + reprOf(matrix) + " is singular: its determinant " +
                         py::repr(py::float_(determinant)).cast<std::string>() +
@@ -354,8 +355,8 @@ AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
                           const py::handle& matrix, const py::handle& screening) {
   AnalysisOptions options;
   options.screening = screeningOf(screening);
-  options.settings.axisCriterion = degreesOf("criterion", criterion, false, 5);
-  options.settings.experimentalError = degreesOf("error", error, true, 1);
+  options.settings.axisCriterion = degreesOf("criterion", criterion, 0.01, 5);
+  options.settings.experimentalError = degreesOf("error", error, 0, 1);
   bool first = false;
   if (PyUnicode_Check(levels.ptr()) && py::str(levels).cast<std::string>() == "first") {
     first = true;

@@ -125,15 +125,16 @@ def test_wrong_input_is_a_value_error_naming_the_value(arguments, message):
 
 
 @pytest.mark.parametrize("keywords, message", [
-    ({"criterion": 7}, "criterion 7 is out of range (more than 0, at most 5 degrees)"),
-    ({"criterion": 5.0001}, "criterion 5.0001 is out of range (more than 0, at most 5 degrees)"),
-    ({"criterion": 0}, "criterion 0 is out of range (more than 0, at most 5 degrees)"),
-    ({"criterion": -1.0}, "criterion -1.0 is out of range (more than 0, at most 5 degrees)"),
+    ({"criterion": 7}, "criterion 7 is out of range (0.01 to 5 degrees)"),
+    ({"criterion": 5.0001}, "criterion 5.0001 is out of range (0.01 to 5 degrees)"),
+    ({"criterion": 0}, "criterion 0 is out of range (0.01 to 5 degrees)"),
+    ({"criterion": 0.005}, "criterion 0.005 is out of range (0.01 to 5 degrees)"),
+    ({"criterion": -1.0}, "criterion -1.0 is out of range (0.01 to 5 degrees)"),
     ({"criterion": float("nan")}, "criterion nan is not a finite number"),
     ({"criterion": "1"}, "criterion '1' is not a number"),
     ({"criterion": None}, "criterion None is not a number"),
-    ({"error": 2}, "error 2 is out of range (0 or more, at most 1 degree)"),
-    ({"error": -0.5}, "error -0.5 is out of range (0 or more, at most 1 degree)"),
+    ({"error": 2}, "error 2 is out of range (0 to 1 degree)"),
+    ({"error": -0.5}, "error -0.5 is out of range (0 to 1 degree)"),
     ({"error": float("inf")}, "error inf is not a finite number"),
     ({"levels": "some"}, "levels 'some' is not 'all' or 'first'"),
     ({"levels": None}, "levels None is not 'all' or 'first'"),
@@ -174,7 +175,7 @@ def test_wrong_input_is_a_value_error_naming_the_value(arguments, message):
     ({"screening": {"sigma": 3}}, "screening: 'sigma' is not one of su_k, su_floor, assume_su, "
                                   "stability_samples, prereduce"),
     ({"screening": {"su_k": 101}}, "su_k 101 is out of range (0 to 100)"),
-    ({"screening": {"su_floor": 2}}, "su_floor 2 is out of range (0 or more, at most 1 degree)"),
+    ({"screening": {"su_floor": 2}}, "su_floor 2 is out of range (0 to 1 degree)"),
     ({"screening": {"stability_samples": -1}},
      "stability_samples -1 is out of range (0 to 100000)"),
     ({"screening": {"prereduce": 1}}, "prereduce 1 is not True or False"),
@@ -191,7 +192,7 @@ def test_wrong_settings_are_value_errors_naming_the_value(keywords, message):
 
 
 def test_the_limits_themselves_are_accepted():
-    for keywords in ({"criterion": 5}, {"criterion": 1e-6}, {"error": 0}, {"error": 1},
+    for keywords in ({"criterion": 5}, {"criterion": 0.01}, {"error": 0}, {"error": 1},
                      {"super": np.int64(4)}, {"sub": 2},
                      {"matrix": [[-1, 0, 0], [0, 1, 0], [0, 0, 1]]}):
         centring = "X" if "matrix" in keywords else "P"

@@ -232,7 +232,7 @@ def test_no_cells_give_no_rows():
     ((np.ones((3, 6)),), {"threads": 1.5}, "threads 1.5 is not a whole number"),
     ((np.ones((3, 6)),), {"levels": "every"}, "levels 'every' is not 'all' or 'first'"),
     ((np.ones((3, 6)),), {"criterion": 6},
-     "criterion 6 is out of range (more than 0, at most 5 degrees)"),
+     "criterion 6 is out of range (0.01 to 5 degrees)"),
     ((np.ones((3, 6)),), {"matrix": np.zeros((3, 3))},
      "matrix array([[0., 0., 0.],\n       [0., 0., 0.],\n       [0., 0., 0.]]) is singular: "
      "its determinant 0.0 is below 0.001 in magnitude"),
