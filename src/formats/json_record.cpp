@@ -232,6 +232,11 @@ class JsonRecord {
     appendTextOrNull(out, error);
     out.append(",\"skipped\":");
     appendTextOrNull(out, record.kind == RecordKind::skipped ? record.message : std::string());
+    if (!record.notes.empty()) {
+      // How the record was read where a reader had to decide (R given on rhombohedral axes).
+      out.append(",\"notes\":");
+      appendTexts(out, record.notes);
+    }
     out.append("}\n");
   }
 

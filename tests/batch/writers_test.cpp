@@ -494,6 +494,18 @@ TEST(TextWriter, TheScreeningLineWhereThereIsSomethingToJudge) {
   EXPECT_EQ(write(settings, record, &analysis).text.find("screening"), std::string::npos);
 }
 
+// A reader's note on how it read a record (R given on rhombohedral axes, read as P) goes into
+// the record's object; a record without notes has no such member.
+TEST(JsonWriter, TheNotesOfTheReader) {
+  CellRecord record = cubicRecord();
+  const Analysis analysis = analyse(record.input, Settings{});
+  const OutputSettings settings = settingsFor(OutputFormat::jsonl, Levels::first);
+  EXPECT_FALSE(json::parse(write(settings, record, &analysis).text).contains("notes"));
+  record.notes = {"R on rhombohedral axes: read as P"};
+  EXPECT_EQ(json::parse(write(settings, record, &analysis).text).at("notes"),
+            json::array({"R on rhombohedral axes: read as P"}));
+}
+
 TEST(TextWriter, ErrorsAndSkippedRecords) {
   CellRecord unreadable;
   unreadable.place = "broken.dat:2";
