@@ -29,7 +29,8 @@ export TMPDIR=$runs
 
 # The number of runs of each target. A fixed seed and a fixed number of runs make the check
 # the same on every CI run, on any machine; slow inputs (whole program runs) get fewer runs
-# than fast ones. A longer campaign is fuzz/campaign.sh.
+# than fast ones. No option that weighs inputs by their execution time: the inputs tried would
+# then depend on the machine's speed. A longer campaign is fuzz/campaign.sh.
 runs_of() {
   case $1 in
     program) echo 30000 ;;
@@ -45,7 +46,6 @@ run_target() {
   local start=$SECONDS
   "$build/fuzz/fuzz_$target" -seed="$seed" -runs="$(runs_of "$target")" \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    -entropic_scale_per_exec_time=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 || status=$?
   echo "$status" >"$work/status"
   echo "$((SECONDS - start))" >"$work/seconds"
