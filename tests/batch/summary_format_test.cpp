@@ -64,9 +64,9 @@ TEST(SummaryFormat, OneLineACellAndTheTallyOfBravaisTypes) {
   ASSERT_EQ(objects.size(), 5u);
   ASSERT_EQ(lines.size(), 1 + objects.size() + 1);
   EXPECT_EQ(lines[0] + "\n", kHeader);
-  const char* ids[] = {"C2/c, Acta B39 281", "cube", "near", "tiny",
-                       "tab\xef\xbf\xbd"
-                       "bed"};
+  // The tab in an id is written as U+FFFD.
+  const std::string tabbed = std::string("tab\xef\xbf\xbd") + "bed";
+  const char* ids[] = {"C2/c, Acta B39 281", "cube", "near", "tiny", tabbed.c_str()};
   std::map<std::string, int> tally;
   for (size_t i = 0; i < objects.size(); ++i) {
     SCOPED_TRACE(ids[i]);
