@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "formats/number_text.h"
+#include "screening/gemmi_guard.h"
 
 namespace durnix::formats {
 namespace {
@@ -46,12 +47,11 @@ std::optional<Centring> centringOfSpaceGroup(std::string_view symbol, const Cell
     if (group->hm[0] == 'R') return group->ext == 'R' ? Centring::P : Centring::R;
     return centringOfTableLetter(group->hm[0], false);
   }
-  // A Hall symbol: its lattice is that of its pure translations.
-  try {
-    const char letter = gemmi::symops_from_hall(text.c_str()).find_centering();
+  // A Hall symbol of the tables: its lattice is that of its pure translations. (gemmi's Hall
+  // parser is given only the tables' own symbols: it is not safe on arbitrary text.)
+  if (const gemmi::SpaceGroup* group = screening::tableGroupOfHall(text)) {
+    const char letter = gemmi::symops_from_hall(group->hall).find_centering();
     if (letter != 0) return centringOfTableLetter(letter, rhombohedral);
-  } catch (const std::exception&) {
-    // not a Hall symbol either
   }
   // A symbol the tables do not know (a non-standard setting): its first letter.
   size_t i = 0;
@@ -100,7 +100,10 @@ std::optional<Centring> centringOfOperators(const std::vector<std::string>& oper
   std::vector<gemmi::Op> ops;
   ops.reserve(operators.size());
   try {
-    for (const std::string& text : operators) ops.push_back(gemmi::parse_triplet(text));
+    for (const std::string& text : operators) {
+      if (!screening::plausibleTriplet(text)) return std::nullopt;
+      ops.push_back(gemmi::parse_triplet(text));
+    }
   } catch (const std::exception&) {
     return std::nullopt;
   }

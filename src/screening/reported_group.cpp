@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "screening/gemmi_guard.h"
+
 namespace durnix::screening {
 namespace {
 
@@ -26,6 +28,7 @@ const gemmi::SpaceGroup* byOperators(const StatedGroup& stated) {
   // The identity first, once: it is where the centring translations are gathered.
   std::vector<gemmi::Op> ops{gemmi::Op::identity()};
   for (const std::string& triplet : stated.operators) {
+    if (!plausibleTriplet(triplet)) throw std::invalid_argument("not an operator: " + triplet);
     const gemmi::Op op = gemmi::parse_triplet(triplet).wrap();
     if (op != gemmi::Op::identity()) ops.push_back(op);
   }
@@ -54,7 +57,10 @@ const gemmi::SpaceGroup* byOperators(const StatedGroup& stated) {
 const gemmi::SpaceGroup* lookUp(const StatedGroup& stated, StatedKind kind) {
   switch (kind) {
     case StatedKind::hall:
-      return gemmi::find_spacegroup_by_ops(gemmi::symops_from_hall(stated.symbol.c_str()));
+      // Only the tables' own Hall symbols are read (gemmi's Hall parser is not safe on any
+      // other text, see gemmi_guard.h).
+      if (const gemmi::SpaceGroup* group = tableGroupOfHall(stated.symbol)) return group;
+      throw std::invalid_argument("not a Hall symbol of the space-group tables");
     case StatedKind::operators:
       return byOperators(stated);
     case StatedKind::number:

@@ -157,5 +157,15 @@ TEST(CentringOfShelxLattice, TheTypeWithoutItsSign) {
   }
 }
 
+// Texts that once made gemmi's parsers overflow or index past their tables (found by fuzzing
+// the PDB reader and a whole batch run) give no centring and reach no parser raw.
+TEST(CentringSymbol, MalformedHallSymbolsAndOperatorsGiveNoCentring) {
+  EXPECT_FALSE(centringOfOperators({"x,y,z", "x+99999999999/2,y+1/2,z"}));
+  EXPECT_EQ(centringOfOperators({"x,y,z", "x+1/2,y+1/2,z"}), Centring::C);
+  const CellParameters cell{5, 6, 7, 90, 90, 90};
+  EXPECT_EQ(centringOfSpaceGroup("-C 2yc", cell, nullptr), Centring::C);
+  EXPECT_FALSE(centringOfSpaceGroup("-Q 2 (0 0 99999999999999)", cell, nullptr));
+}
+
 }  // namespace
 }  // namespace durnix::formats
