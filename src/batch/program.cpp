@@ -29,8 +29,11 @@ class WriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The signal that asked the run to end (SIGTERM, SIGINT, SIGHUP), 0 while none has.
-volatile std::sig_atomic_t stopSignal = 0;
+// The signal that asked the run to end (SIGTERM, SIGINT, SIGHUP), 0 while none has. Read by
+// the reading thread too: a lock-free atomic, which a signal handler may also write (a
+// volatile sig_atomic_t is safe for the handler but not between threads).
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onStopSignal(int signal) {
   // A second signal ends the program at once, as if there were no handler (a run waiting for

@@ -23,10 +23,12 @@ using test::Child;
 using test::ChildEnd;
 using test::ChildOptions;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The address and thread sanitizers reserve address space of their own and hold freed
+// memory: limits on either mean nothing under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizer = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizer = false;
 #endif
 
 // `count` random cells as a table with every centring, the same for the same `first` id.
@@ -167,7 +169,7 @@ TEST(BatchRunLimits, AFileSizeLimitLeavesOnlyWholeRecords) {
 // With too little address space for the threads asked for (ulimit -v), the run says so and
 // goes on with those that started; its output is that of a run without the limit.
 TEST(BatchRunLimits, ThreadsThatCannotStartAreReportedAndTheRunGoesOn) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
+  if (kSanitizer) GTEST_SKIP() << "the sanitizers need more address space";
   test_support::ScratchDirectory directory;
   directory.write("cells.csv", cellTable(3000));
   const std::string cells = (directory.path() / "cells.csv").string();
@@ -192,7 +194,7 @@ TEST(BatchRunLimits, ThreadsThatCannotStartAreReportedAndTheRunGoesOn) {
 // A cell loop writes one object a stored matrix: the records in flight are bounded by their
 // output, not by their number, so the peak memory does not grow with the loop's output.
 TEST(BatchRunLimits, TheOutputInFlightIsBoundedByBytes) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator holds freed memory";
+  if (kSanitizer) GTEST_SKIP() << "the sanitizers' allocators hold freed memory";
   test_support::ScratchDirectory directory;
   directory.write("cells.csv", cellTable(5000));
   ChildOptions options;
