@@ -283,13 +283,13 @@ class TableReader final : public RecordReader {
   // An edge is a positive length, an angle lies strictly between 0 and 180 degrees.
   static bool inRange(CellRecord& record, size_t k) {
     const float value = parameter(record.input.cell, k);
-    const std::string name = kParameterNames[k];
+    const char* const name = kParameterNames[k];
     if (k < 3 && !(value > 0)) {
-      record.fail(name + " = " + numberText(value) + " is no length: an edge is longer than 0");
+      record.fail(name + (" = " + numberText(value)) + " is no length: an edge is longer than 0");
       return false;
     }
     if (k >= 3 && !(value > 0 && value < 180)) {
-      record.fail(name + " = " + numberText(value) +
+      record.fail(name + (" = " + numberText(value)) +
                   " is no angle of a cell: it lies between 0 and 180 degrees");
       return false;
     }
