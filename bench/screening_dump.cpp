@@ -1,7 +1,9 @@
 // Every field of the screening, to the last bit of each double, for fixed-seed random cells
 // of the 14 Bravais lattices with s.u.s of several kinds (none, all, angles only, small) and
-// several reported groups, at two sets of settings. Two builds' dumps, compared by
-// bench/screening_compare.py, show whether a change to the screening moved any value.
+// several reported groups, at three sets of settings, and cells further from their lattices
+// (angles moved by up to 1.5 degrees), whose axes lie on both sides of the criterion. Two builds'
+// dumps, compared by bench/screening_compare.py, show whether a change to the screening moved any
+// value.
 //
 //   durnix_screening_dump [CELLS] > dump.txt
 #include <cstdio>
@@ -61,11 +63,19 @@ int main(int argc, char** argv) {
   using namespace durnix;
   const size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 3000;
   const char* groups[] = {"P 1 21/c 1", "C 1 2/c 1", "P b c a", "I 4/m m m", "F m -3 m",
-                          "R -3 m:H", "P 6/m m m", "P -1", "I 1 2/b 1", nullptr};
-  const std::vector<CellInput> cells = bench::randomBravaisCells(count, 20261221, 0.05);
-  for (int pass = 0; pass < 2; ++pass) {
+                          "R -3 m:H",   "P 6/m m m", "P -1",    "I 1 2/b 1", nullptr};
+  const std::vector<CellInput> near = bench::randomBravaisCells(count, 20261221, 0.05);
+  // Angles moved by up to 1.5 degrees: axes inside the criterion and just outside it.
+  const std::vector<CellInput> spread = bench::randomBravaisCells(count, 20261222, 1.5);
+  for (int pass = 0; pass < 4; ++pass) {
+    const std::vector<CellInput>& cells = pass == 3 ? spread : near;
     Settings settings;
     screening::ScreeningSettings screening;
+    if (pass == 2) {
+      // The first result only: the comparison's descents go past it.
+      settings.firstResultOnly = true;
+      settings.axisCriterion = 2;
+    }
     if (pass == 1) {
       settings.axisCriterion = 3;
       settings.experimentalError = 0.05f;
@@ -77,8 +87,12 @@ int main(int argc, char** argv) {
       std::array<float, 6> su{-1, -1, -1, -1, -1, -1};
       switch (n % 4) {
         case 1:
-          su = {0.0003f * input.cell.a, 0.0003f * input.cell.b, 0.0003f * input.cell.c,
-                0.02f, 0.03f, 0.01f};
+          su = {0.0003f * input.cell.a,
+                0.0003f * input.cell.b,
+                0.0003f * input.cell.c,
+                0.02f,
+                0.03f,
+                0.01f};
           break;
         case 2:
           su = {-1, -1, -1, 0.05f, 0.05f, 0.05f};
