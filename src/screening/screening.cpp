@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "geometry/transform.h"
 #include "screening/reduction.h"
 #include "tables/matrix_table.h"
 
@@ -287,6 +288,24 @@ class CellScreener {
     return std::nextafter(smallest, 0.0f);
   }
 
+  // Whether the whole descent's first result within the s.u.s is its last, the triclinic
+  // result without axes, known without running it: no axis the search found fits within the
+  // s.u.s, so every result with an axis fails; every axis has a single-precision deviation
+  // above 0, so no figure of merit before the pass without axes is 0 and the descent reaches
+  // it; and the reduction left the guard room for every pass (one table matrix each, at most
+  // one a pass, at most one pass an axis and the last).
+  bool onlyTriclinicFits() {
+    if (cell_.results.empty() || cell_.stop != Stop::none) return false;
+    if (cell_.reductionSteps + 2 * (static_cast<int>(cell_.axes.size()) + 1) >=
+        kReductionStepLimit) {
+      return false;
+    }
+    for (const TwoFoldAxis& axis : cell_.axes) {
+      if (!(axis.deviation > 0) || withinSu(screenAxis(axis))) return false;
+    }
+    return true;
+  }
+
   Comparison compare(const std::vector<ResultScreening>& results) {
     Comparison out;
     if (!results.empty()) out.criterion = results.front().lattice;
@@ -306,6 +325,8 @@ class CellScreener {
           break;
         }
       }
+      if (!out.su && onlyTriclinicFits())
+        out.su = settingFreeLattice(CrystalSystem::triclinic, Centring::P);
       if (!out.su) {
         out.su = firstInDescent(
             [](const ResultScreening& r, float) { return r.metricSu.value_or(false); },
