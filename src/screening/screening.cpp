@@ -458,43 +458,45 @@ class CellScreener {
   // A direct row t and a reciprocal row r have the dot product t . r = uh + vk + wl = n
   // whatever the cell, so cos^2(delta) = n^2 / (|t|^2 |r|^2), and delta lies in the range
   // when n^2 (1 + tan^2 criterion) < |t|^2 |r|^2 <= n^2 (1 + tan^2 wider): for each direct row
-  // and n, only the reciprocal rows whose squared lengths fall in that narrow window (found
-  // among them sorted) can pair with it.
+  // and n, only the reciprocal rows whose squared lengths fall in that narrow window can pair
+  // with it. With both kinds of rows sorted by length the windows move one way as the direct
+  // rows grow, so that one sweep a value of n finds every candidate.
   std::vector<TwoFoldAxis> axesOutside(const Mat3& g, double criterion, double wider) const {
     std::vector<TwoFoldAxis> out;
     if (!cell_.reduced) return out;
     const Mat3 reciprocal = inverse(g);
     const LatticeRowList& rows = tableLatticeRows();
-    std::array<double, 38> t2{}, r2{};
     struct Row {
-      double r2;
+      double square;
       uint8_t n;
     };
-    std::array<Row, 37> byLength{};
+    std::array<Row, 37> direct{}, byLength{};
     for (size_t n = 1; n <= 37; ++n) {
       const Vec3 row{static_cast<double>(rows[n][0]), static_cast<double>(rows[n][1]),
                      static_cast<double>(rows[n][2])};
-      t2[n] = rowSquare(row, g);
-      r2[n] = rowSquare(row, reciprocal);
-      byLength[n - 1] = {r2[n], static_cast<uint8_t>(n)};
+      direct[n - 1] = {rowSquare(row, g), static_cast<uint8_t>(n)};
+      byLength[n - 1] = {rowSquare(row, reciprocal), static_cast<uint8_t>(n)};
     }
-    std::sort(byLength.begin(), byLength.end(),
-              [](const Row& x, const Row& y) { return x.r2 < y.r2; });
+    auto shorter = [](const Row& x, const Row& y) { return x.square < y.square; };
+    std::sort(direct.begin(), direct.end(), shorter);
+    std::sort(byLength.begin(), byLength.end(), shorter);
     const double inner = std::tan(criterion * kDegree), outer = std::tan(wider * kDegree);
     const double innerFactor = 1 + inner * inner, outerFactor = 1 + outer * outer;
     const IndexProducts& products = indexProducts();
-    for (size_t q = 1; q <= 37; ++q) {
-      for (const int n : {1, 2}) {
-        const double n2 = n * n;
+    for (const int n : {1, 2}) {
+      const double n2 = n * n;
+      // The window's ends as indices into byLength: from the longest reciprocal rows down.
+      size_t low = byLength.size(), high = byLength.size();
+      for (const Row& t : direct) {
         // The window, a little wider than the test below, which decides.
-        const double low = n2 * innerFactor / t2[q] * (1 - 1e-9);
-        const double high = n2 * outerFactor / t2[q] * (1 + 1e-9);
-        auto row = std::lower_bound(byLength.begin(), byLength.end(), low,
-                                    [](const Row& x, double value) { return x.r2 < value; });
-        for (; row != byLength.end() && row->r2 <= high; ++row) {
-          const size_t p = row->n;
+        const double lowest = n2 * innerFactor / t.square * (1 - 1e-9);
+        const double highest = n2 * outerFactor / t.square * (1 + 1e-9);
+        while (high > 0 && byLength[high - 1].square > highest) --high;
+        while (low > 0 && byLength[low - 1].square >= lowest) --low;
+        for (size_t k = low; k < high; ++k) {
+          const size_t q = t.n, p = byLength[k].n;
           if (products[q][p] != n) continue;
-          const double product = t2[q] * r2[p];
+          const double product = t.square * byLength[k].square;
           if (product <= n2 * innerFactor || product > n2 * outerFactor) continue;
           TwoFoldAxis axis{};
           for (size_t c = 0; c < 3; ++c) {
