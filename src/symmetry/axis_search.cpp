@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -49,6 +50,21 @@ RowPairs pairsOf(const LatticeRowList& rows) {
   pairs.start[kRowCount + 1] = static_cast<uint16_t>(m);
   pairs.twoStart[kRowCount + 1] = static_cast<uint16_t>(two);
   return pairs;
+}
+
+// The indices of rows 1..37 as reals, one array for each.
+struct RowIndices {
+  std::array<double, kRowCount + 1> u{}, v{}, w{};
+};
+
+RowIndices indicesOf(const LatticeRowList& rows) {
+  RowIndices index;
+  for (size_t p = 1; p <= kRowCount; ++p) {
+    index.u[p] = rows[p][0];
+    index.v[p] = rows[p][1];
+    index.w[p] = rows[p][2];
+  }
+  return index;
 }
 
 // Keeps the pair of direct row q and `reciprocal` as the next axis; when the 100 slots are
@@ -215,43 +231,52 @@ namespace {
 AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
   AxisSet axes;
   const Matrix3& f = frame.frac;
-  // The pairs with index product 1 or 2 of the table's row order, read once and shared.
+  // The pairs with index product 1 or 2 of the table's row order, and the rows' indices as
+  // reals, read once and shared.
   static const RowPairs kTablePairs = pairsOf(tableLatticeRows());
+  static const RowIndices kIndices = indicesOf(tableLatticeRows());
   const RowPairs& pairs = kTablePairs;
-  // The direct rows' quadratic terms, read once for all pairs, and their squared lengths.
-  std::array<std::array<double, 7>, kRowCount + 1> term;
+  // The direct rows' squared lengths, as latticeRowsOf sums them.
   std::array<double, kRowCount + 1> directLength2;
   // The shortest direct row, for a quick rejection of all pairs of a reciprocal row at once;
   // a NaN length (which rejects nothing) disables it.
   double shortest2 = std::numeric_limits<double>::infinity();
   bool lengthsAreNumbers = true;
   for (size_t q = 1; q <= kRowCount; ++q) {
-    for (size_t t = 1; t <= 6; ++t) term[q][t] = rows.geometry[q][t];
-    directLength2[q] = term[q][1] + term[q][2] + term[q][3];
+    const auto& g = rows.geometry[q];
+    directLength2[q] = static_cast<double>(g[1]) + g[2] + g[3];
     if (std::isnan(directLength2[q])) lengthsAreNumbers = false;
     if (directLength2[q] < shortest2) shortest2 = directLength2[q];
   }
   const double limit = tan2;
+  // A quick rejection first: by Lagrange's identity |t x r|^2 = |t|^2 |r|^2 - (t . r)^2,
+  // and t . r = N, so the pair is within the criterion when |t|^2 |r|^2 <= N^2 (1 + tan^2).
+  // The values in hand (single-precision row products, a frame and its inverse held in
+  // single precision, rows of a reduced cell) keep the identity within about 1e-6 of
+  // |t|^2 |r|^2 of the quadratic form below; a pair whose |t|^2 exceeds the bound by the
+  // factor 1 / (1 - 1e-3) cannot pass the form. A NaN or infinite bound rejects nothing:
+  // such pairs go on to the form. The bounds of all reciprocal rows r = h a* + k b* + l c*
+  // (the rows of F being a*, b*, c*) are formed in one pass over the rows.
+  const double bound1 = (1.0 + limit) / (1.0 - 1e-3), bound2 = 4.0 * (1.0 + limit) / (1.0 - 1e-3);
+  std::array<double, kRowCount + 1> longest1, longest2;
   for (size_t p = 1; p <= kRowCount; ++p) {
-    const LatticeRow& reciprocal = rows.rows[p];
-    const double h = reciprocal[0], k = reciprocal[1], l = reciprocal[2];
-    // r = h a* + k b* + l c*, the rows of F being a*, b*, c*.
+    const double h = kIndices.u[p], k = kIndices.v[p], l = kIndices.w[p];
     const double rx = h * f(1, 1) + k * f(2, 1) + l * f(3, 1);
     const double ry = k * f(2, 2) + l * f(3, 2);
     const double rz = l * f(3, 3);
-    // A quick rejection first: by Lagrange's identity |t x r|^2 = |t|^2 |r|^2 - (t . r)^2,
-    // and t . r = N, so the pair is within the criterion when |t|^2 |r|^2 <= N^2 (1 + tan^2).
-    // The values in hand (single-precision row products, a frame and its inverse held in
-    // single precision, rows of a reduced cell) keep the identity within about 1e-6 of
-    // |t|^2 |r|^2 of the quadratic form below; a pair whose |t|^2 exceeds the bound by the
-    // factor 1 / (1 - 1e-3) cannot pass the form. A NaN or infinite bound rejects nothing:
-    // such pairs go on to the form.
     const double reciprocalLength2 = rx * rx + ry * ry + rz * rz;
-    const std::array<double, 3> longest = {0, (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2,
-                                           4.0 * (1.0 + limit) / (1.0 - 1e-3) / reciprocalLength2};
+    longest1[p] = bound1 / reciprocalLength2;
+    longest2[p] = bound2 / reciprocalLength2;
+  }
+  for (size_t p = 1; p <= kRowCount; ++p) {
     // When even the shortest direct row is too long for an index product of 2, every pair of
     // this reciprocal row is rejected by the test below.
-    if (lengthsAreNumbers && longest[2] < shortest2) continue;
+    if (lengthsAreNumbers && longest2[p] < shortest2) continue;
+    const LatticeRow& reciprocal = rows.rows[p];
+    const double h = kIndices.u[p], k = kIndices.v[p], l = kIndices.w[p];
+    const double rx = h * f(1, 1) + k * f(2, 1) + l * f(3, 1);
+    const double ry = k * f(2, 2) + l * f(3, 2);
+    const double rz = l * f(3, 3);
     // |t x r|^2 as a quadratic form in the components of t.
     const double qa = ry * ry + rz * rz;
     const double qb = rx * rx + rz * rz;
@@ -259,9 +284,10 @@ AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, floa
     const double qd = -2.0 * rx * ry;
     const double qe = -2.0 * rx * rz;
     const double qf = -2.0 * ry * rz;
+    const std::array<double, 3> longest = {0, longest1[p], longest2[p]};
     auto tryPair = [&](size_t q, int n) {
       if (directLength2[q] > longest[static_cast<size_t>(n)]) return;
-      const auto& g = term[q];
+      const auto& g = rows.geometry[q];
       // Q / N^2 = tan^2 of the angle between t and r, since t . r = N.
       double pairTan2 = qa * g[1] + qb * g[2] + qc * g[3] + qd * g[4] + qe * g[5] + qf * g[6];
       if (n == 2) pairTan2 /= 4.0;
@@ -283,8 +309,12 @@ AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, floa
 }  // namespace
 
 AxisSet searchAxes(const LatticeRows& rows, const Frame& frame, float tan2) {
-  return rows.rows == tableLatticeRows() ? searchAxesInTableOrder(rows, frame, tan2)
-                                         : searchAxesInOrder(rows, frame, tan2);
+  // The whole lists compared as bytes: rows of 16-bit integers, without padding.
+  static_assert(sizeof(LatticeRowList) == 38 * 3 * sizeof(int16_t));
+  const bool tableOrder =
+      std::memcmp(rows.rows.data(), tableLatticeRows().data(), sizeof(LatticeRowList)) == 0;
+  return tableOrder ? searchAxesInTableOrder(rows, frame, tan2)
+                    : searchAxesInOrder(rows, frame, tan2);
 }
 
 }  // namespace durnix
