@@ -164,8 +164,13 @@ AxisSet searchAxesInOrder(const LatticeRows& rows, const Frame& frame, float tan
 }  // namespace
 
 float criterionTan2(float criterion) {
-  const float tangent = stored(std::tan(kDegToRad * static_cast<double>(criterion)));
-  return stored(static_cast<double>(tangent) * tangent);
+  auto tan2Of = [](float degrees) {
+    const float tangent = stored(std::tan(kDegToRad * static_cast<double>(degrees)));
+    return stored(static_cast<double>(tangent) * tangent);
+  };
+  // The usual criterion's value is worked out once.
+  static const float kUsual = tan2Of(1.0f);
+  return criterion == 1.0f ? kUsual : tan2Of(criterion);
 }
 
 LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho, bool sortByLength) {
