@@ -2,6 +2,7 @@
 // separated by commas (CSV) or by blanks, quoted fields as in CSV.
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,135 +152,70 @@ bool isOneOf(std::string_view name, const auto& names) {
   return false;
 }
 
-class TableReader final : public RecordReader {
- public:
-  TableReader(LineSource& source, std::string fileName)
-      : source_(source), fileName_(std::move(fileName)) {}
+// Splits a row without quotes into views of `line`, as RowSplitter splits it.
+void splitPlainRow(std::string_view line, Separator separator,
+                   std::vector<std::string_view>& fields) {
+  fields.clear();
+  size_t i = 0;
+  if (separator == Separator::comma) {
+    while (true) {
+      const size_t stop = line.find(',', i);
+      fields.push_back(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
+      if (stop == std::string_view::npos) return;
+      i = stop + 1;
+    }
+  }
+  while (true) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i >= line.size()) return;
+    const size_t stop = line.find_first_of(" \t", i);
+    fields.push_back(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
+    if (stop == std::string_view::npos) return;
+    i = stop;
+  }
+}
 
-  bool next(CellRecord& record) override {
-    if (!headerRead_) readHeader(record);
-    std::string_view line;
-    do {
-      if (!source_.next(line)) return false;
-    } while (isSkipped(line));
-    setPlace(record, fileName_, source_.lineNumber());
-    if (!splitRow(line)) {
-      record.fail(rowTooLong_ ? "a quoted field is not closed within " +
-                                    std::to_string(LineSource::kMaxLine >> 20) + " MiB"
-                              : std::string("a quoted field is not closed"));
-      return true;
+}  // namespace
+
+// What the header of a table says: how its rows are split and which columns give what. Made
+// once a file and shared by the records whose rows are read later (finishRecord).
+class TableLayout {
+ public:
+  std::string fileName;
+  Separator separator = Separator::comma;
+  Columns columns;
+  size_t headerFields = 0;
+  std::vector<std::string> names;
+  TransformMatrix userMatrix{};  // for the rows of centring X read later
+
+  // Reads a row split into `fields` into `record`, whose place is set.
+  void readRow(CellRecord& record, const std::vector<std::string_view>& fields) const {
+    if (fields.size() != headerFields) {
+      record.fail("the row has " + std::to_string(fields.size()) + " fields where the header has " +
+                  std::to_string(headerFields));
+      return;
     }
-    if (fields_.size() != headerFields_) {
-      record.fail("the row has " + std::to_string(fields_.size()) +
-                  " fields where the header has " + std::to_string(headerFields_));
-      return true;
-    }
-    if (columns_.id >= 0) record.id = fields_[static_cast<size_t>(columns_.id)];
+    if (columns.id >= 0) record.id.assign(fields[static_cast<size_t>(columns.id)]);
     for (size_t k = 0; k < 6; ++k) {
-      if (!readParameter(record, k, fields_[static_cast<size_t>(columns_.parameter[k])])) {
-        return true;
-      }
-      if (!inRange(record, k)) return true;
+      if (!readParameter(record, k, fields[static_cast<size_t>(columns.parameter[k])])) return;
+      if (!inRange(record, k)) return;
     }
-    readCentring(record);
-    return true;
+    readCentring(record, fields);
   }
 
-  size_t bytesExamined() const { return splitter_ ? splitter_->bytesExamined() : 0; }
+  // Reads the row a record was left with.
+  void readLeftRow(CellRecord& record) const {
+    thread_local std::vector<std::string_view> fields;
+    setPlace(record, fileName, record.rowLine);
+    record.rowLine = 0;
+    splitPlainRow(record.row, separator, fields);
+    readRow(record, fields);
+    if (record.kind == RecordKind::cell && record.input.centring == Centring::X) {
+      record.input.userMatrix = userMatrix;
+    }
+  }
 
  private:
-  // The first line that is neither empty nor a comment names the columns. The notices about
-  // it go with the first record of the file.
-  void readHeader(CellRecord& record) {
-    headerRead_ = true;
-    std::string_view line;
-    try {
-      do {
-        if (!source_.next(line)) throw InputError("the table has no header line");
-      } while (isSkipped(line));
-    } catch (const LongLineError&) {
-      // Without the header no row can be read: the file as a whole fails.
-      throw InputError("line " + std::to_string(source_.lineNumber()) + " is longer than " +
-                       std::to_string(LineSource::kMaxLine >> 20) +
-                       " MiB, and no header line comes before it");
-    }
-    const size_t headerLine = source_.lineNumber();
-    separator_ = Separator::blanks;
-    splitFields(line, Separator::comma, fields_);
-    if (fields_.size() > 1) separator_ = Separator::comma;
-    if (!splitFields(line, separator_, fields_)) {
-      throw InputError("a quoted field of the header line is not closed");
-    }
-    headerFields_ = fields_.size();
-    names_ = fields_;
-    auto claim = [&](int& column, size_t k, std::string_view name) {
-      if (column >= 0) {
-        throw InputError("the header names column " + quotedForMessage(name) + " twice");
-      }
-      column = static_cast<int>(k);
-    };
-    for (size_t k = 0; k < fields_.size(); ++k) {
-      const std::string_view name = fields_[k];
-      for (size_t p = 0; p < 6; ++p) {
-        if (equalNoCase(name, kParameterNames[p])) claim(columns_.parameter[p], k, name);
-      }
-      if (isOneOf(name, kCentringNames)) claim(columns_.centring, k, name);
-      if (isOneOf(name, kSpaceGroupNames)) claim(columns_.spaceGroup, k, name);
-      if (isOneOf(name, kBravaisNames)) claim(columns_.bravais, k, name);
-      if (equalNoCase(name, "id")) claim(columns_.id, k, name);
-    }
-    for (size_t p = 0; p < 6; ++p) {
-      if (columns_.parameter[p] < 0) {
-        throw InputError(std::string("the header line names no column ") + kParameterNames[p] +
-                         " (it needs a, b, c, alpha, beta, gamma)");
-      }
-    }
-    splitter_.emplace(separator_, fields_);
-    // What the header says, for --verbose; and, always, that cells without a centring column
-    // are taken as primitive, which would otherwise pass unseen.
-    std::string read, ignored;
-    for (size_t k = 0; k < names_.size(); ++k) {
-      const int column = static_cast<int>(k);
-      const char* role = column == columns_.id           ? "id"
-                         : column == columns_.centring   ? "centring"
-                         : column == columns_.spaceGroup ? "space group"
-                         : column == columns_.bravais    ? "Bravais type"
-                                                         : nullptr;
-      for (size_t p = 0; p < 6 && role == nullptr; ++p) {
-        if (column == columns_.parameter[p]) role = kParameterNames[p];
-      }
-      std::string& list = role != nullptr ? read : ignored;
-      if (!list.empty()) list += ", ";
-      list += quotedForMessage(names_[k]) + " (column " + std::to_string(k + 1);
-      list += role != nullptr ? std::string(": ") + role + ")" : std::string(")");
-    }
-    std::string text = fileName_ + ":" + std::to_string(headerLine) + ": the header names " + read;
-    if (!ignored.empty()) text += "; not read: " + ignored;
-    record.notices.push_back({true, std::move(text)});
-    if (columns_.centring < 0 && columns_.spaceGroup < 0 && columns_.bravais < 0) {
-      record.notices.push_back(
-          {false, fileName_ + ":" + std::to_string(headerLine) +
-                      ": the header names no centring column (centring, lattice, space_group, "
-                      "sg, bravais): every cell is taken as primitive (P)"});
-    }
-  }
-
-  // Splits a row, reading the following lines while a quoted field runs on.
-  bool splitRow(std::string_view line) {
-    rowTooLong_ = false;
-    splitter_->begin();
-    if (splitter_->feed(line)) return true;
-    std::string_view more;
-    while (source_.next(more)) {
-      if (splitter_->feed(more)) return true;
-      if (splitter_->rowBytes() > LineSource::kMaxLine) {
-        rowTooLong_ = true;
-        break;
-      }
-    }
-    return false;
-  }
-
   // An edge is a positive length, an angle lies strictly between 0 and 180 degrees.
   static bool inRange(CellRecord& record, size_t k) {
     const float value = parameter(record.input.cell, k);
@@ -303,17 +239,17 @@ class TableReader final : public RecordReader {
 
   // The centring column: an empty field is P, one letter a lattice symbol, a longer text a
   // space-group symbol. Else the space-group column, else the Bravais type.
-  void readCentring(CellRecord& record) const {
+  void readCentring(CellRecord& record, const std::vector<std::string_view>& fields) const {
     const auto field = [&](int column) -> std::string_view {
-      return column < 0 ? std::string_view() : trimmed(fields_[static_cast<size_t>(column)]);
+      return column < 0 ? std::string_view() : trimmed(fields[static_cast<size_t>(column)]);
     };
-    const std::string_view spaceGroup = field(columns_.spaceGroup);
+    const std::string_view spaceGroup = field(columns.spaceGroup);
     if (!spaceGroup.empty()) {
       ReportedSymmetry& reported = record.reported.emplace();
       reported.symbol.assign(spaceGroup);
-      reported.source = "column " + names_[static_cast<size_t>(columns_.spaceGroup)];
+      reported.source = "column " + names[static_cast<size_t>(columns.spaceGroup)];
     }
-    const std::string_view letter = field(columns_.centring);
+    const std::string_view letter = field(columns.centring);
     if (!letter.empty()) {
       const bool single = letter.size() == 1;
       const auto centring = single ? centringOfLatticeSymbol(letter)
@@ -334,7 +270,7 @@ class TableReader final : public RecordReader {
       return record.fail("space group " + quotedForMessage(spaceGroup) +
                          ": no lattice letter P, A, B, C, F, I, R or H");
     }
-    const std::string_view bravais = field(columns_.bravais);
+    const std::string_view bravais = field(columns.bravais);
     if (!bravais.empty()) {
       const auto centring = centringOfBravaisType(bravais);
       if (!centring) {
@@ -345,20 +281,164 @@ class TableReader final : public RecordReader {
       if (*centring == Centring::R) readRhombohedralAxes(record);
     }
   }
+};
+
+namespace {
+
+class TableReader final : public RecordReader {
+ public:
+  TableReader(LineSource& source, std::string fileName)
+      : source_(source), fileName_(std::move(fileName)) {}
+
+  bool next(CellRecord& record) override {
+    if (!headerRead_) readHeader(record);
+    std::string_view line;
+    do {
+      if (!source_.next(line)) return false;
+    } while (isSkipped(line));
+    if (deferred_ && line.find('"') == std::string_view::npos) {
+      // A row on one line without quotes: taken whole, to be read on another thread.
+      record.row.assign(line);
+      record.rowLine = source_.lineNumber();
+      record.rowTable = layout_;
+      return true;
+    }
+    setPlace(record, fileName_, source_.lineNumber());
+    if (!splitRow(line)) {
+      record.fail(rowTooLong_ ? "a quoted field is not closed within " +
+                                    std::to_string(LineSource::kMaxLine >> 20) + " MiB"
+                              : std::string("a quoted field is not closed"));
+      return true;
+    }
+    views_.assign(fields_.begin(), fields_.end());
+    layout_->readRow(record, views_);
+    return true;
+  }
+
+  void deferRows(const TransformMatrix& userMatrix) override {
+    deferred_ = true;
+    userMatrix_ = userMatrix;
+  }
+
+  size_t bytesExamined() const { return splitter_ ? splitter_->bytesExamined() : 0; }
+
+ private:
+  // The first line that is neither empty nor a comment names the columns. The notices about
+  // it go with the first record of the file.
+  void readHeader(CellRecord& record) {
+    headerRead_ = true;
+    std::string_view line;
+    try {
+      do {
+        if (!source_.next(line)) throw InputError("the table has no header line");
+      } while (isSkipped(line));
+    } catch (const LongLineError&) {
+      // Without the header no row can be read: the file as a whole fails.
+      throw InputError("line " + std::to_string(source_.lineNumber()) + " is longer than " +
+                       std::to_string(LineSource::kMaxLine >> 20) +
+                       " MiB, and no header line comes before it");
+    }
+    const size_t headerLine = source_.lineNumber();
+    auto layout = std::make_shared<TableLayout>();
+    layout->fileName = fileName_;
+    layout->userMatrix = userMatrix_;
+    Separator separator = Separator::blanks;
+    splitFields(line, Separator::comma, fields_);
+    if (fields_.size() > 1) separator = Separator::comma;
+    if (!splitFields(line, separator, fields_)) {
+      throw InputError("a quoted field of the header line is not closed");
+    }
+    layout->separator = separator;
+    layout->headerFields = fields_.size();
+    layout->names = fields_;
+    Columns& columns = layout->columns;
+    const std::vector<std::string>& names = layout->names;
+    auto claim = [&](int& column, size_t k, std::string_view name) {
+      if (column >= 0) {
+        throw InputError("the header names column " + quotedForMessage(name) + " twice");
+      }
+      column = static_cast<int>(k);
+    };
+    for (size_t k = 0; k < fields_.size(); ++k) {
+      const std::string_view name = fields_[k];
+      for (size_t p = 0; p < 6; ++p) {
+        if (equalNoCase(name, kParameterNames[p])) claim(columns.parameter[p], k, name);
+      }
+      if (isOneOf(name, kCentringNames)) claim(columns.centring, k, name);
+      if (isOneOf(name, kSpaceGroupNames)) claim(columns.spaceGroup, k, name);
+      if (isOneOf(name, kBravaisNames)) claim(columns.bravais, k, name);
+      if (equalNoCase(name, "id")) claim(columns.id, k, name);
+    }
+    for (size_t p = 0; p < 6; ++p) {
+      if (columns.parameter[p] < 0) {
+        throw InputError(std::string("the header line names no column ") + kParameterNames[p] +
+                         " (it needs a, b, c, alpha, beta, gamma)");
+      }
+    }
+    splitter_.emplace(separator, fields_);
+    // What the header says, for --verbose; and, always, that cells without a centring column
+    // are taken as primitive, which would otherwise pass unseen.
+    std::string read, ignored;
+    for (size_t k = 0; k < names.size(); ++k) {
+      const int column = static_cast<int>(k);
+      const char* role = column == columns.id           ? "id"
+                         : column == columns.centring   ? "centring"
+                         : column == columns.spaceGroup ? "space group"
+                         : column == columns.bravais    ? "Bravais type"
+                                                        : nullptr;
+      for (size_t p = 0; p < 6 && role == nullptr; ++p) {
+        if (column == columns.parameter[p]) role = kParameterNames[p];
+      }
+      std::string& list = role != nullptr ? read : ignored;
+      if (!list.empty()) list += ", ";
+      list += quotedForMessage(names[k]) + " (column " + std::to_string(k + 1);
+      list += role != nullptr ? std::string(": ") + role + ")" : std::string(")");
+    }
+    std::string text = fileName_ + ":" + std::to_string(headerLine) + ": the header names " + read;
+    if (!ignored.empty()) text += "; not read: " + ignored;
+    record.notices.push_back({true, std::move(text)});
+    if (columns.centring < 0 && columns.spaceGroup < 0 && columns.bravais < 0) {
+      record.notices.push_back(
+          {false, fileName_ + ":" + std::to_string(headerLine) +
+                      ": the header names no centring column (centring, lattice, space_group, "
+                      "sg, bravais): every cell is taken as primitive (P)"});
+    }
+    layout_ = std::move(layout);
+  }
+
+  // Splits a row, reading the following lines while a quoted field runs on.
+  bool splitRow(std::string_view line) {
+    rowTooLong_ = false;
+    splitter_->begin();
+    if (splitter_->feed(line)) return true;
+    std::string_view more;
+    while (source_.next(more)) {
+      if (splitter_->feed(more)) return true;
+      if (splitter_->rowBytes() > LineSource::kMaxLine) {
+        rowTooLong_ = true;
+        break;
+      }
+    }
+    return false;
+  }
 
   LineSource& source_;
   std::string fileName_;
   bool headerRead_ = false;
-  Separator separator_ = Separator::comma;
-  Columns columns_;
-  size_t headerFields_ = 0;
-  std::vector<std::string> names_;
+  bool deferred_ = false;
+  TransformMatrix userMatrix_{};
+  std::shared_ptr<const TableLayout> layout_;
   std::vector<std::string> fields_;
+  std::vector<std::string_view> views_;
   std::optional<RowSplitter> splitter_;
   bool rowTooLong_ = false;
 };
 
 }  // namespace
+
+void finishRecord(CellRecord& record) {
+  if (record.rowLine != 0) record.rowTable->readLeftRow(record);
+}
 
 std::unique_ptr<RecordReader> makeTableReader(LineSource& source, std::string fileName) {
   return std::make_unique<TableReader>(source, std::move(fileName));
