@@ -192,7 +192,8 @@ class CsvRecord {
 std::string_view csvHeader() { return kHeader; }
 
 void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                     std::string_view error, const RecordSettings& settings) {
+                     const screening::RecordScreening* screened, std::string_view error,
+                     const RecordSettings& settings) {
   const CsvRecord writer(settings);
   std::optional<screening::ReportedGroup> group;
   const std::optional<screening::ReportedGroup>* reported = settings.screen ? &group : nullptr;
@@ -202,11 +203,12 @@ void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* 
     }
     return writer.writeRow(record, nullptr, nullptr, 0, error, nullptr, reported, out);
   }
-  std::optional<screening::RecordScreening> screened;
-  if (settings.screen) {
-    screened = screenedRecord(record, *analysis, settings);
-    group = screened->reported;
+  std::optional<screening::RecordScreening> screenedHere;
+  if (settings.screen && screened == nullptr) {
+    screened = &screenedHere.emplace(screenedRecord(record, *analysis, settings));
   }
+  if (!settings.screen) screened = nullptr;
+  if (screened != nullptr) group = screened->reported;
   for (size_t k = 0; k < analysis->cells.size(); ++k) {
     const CellAnalysis& cell = analysis->cells[k];
     const screening::CellScreening* cellScreening = screened ? &screened->cells[k] : nullptr;
