@@ -28,7 +28,13 @@ double foldedAngle(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
 
 }  // namespace
 
-AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
+namespace {
+
+// The range, stored angles (with kAngles) and partner counts of axes 1..count from the folded
+// angles `angle(i, j)` of their pairs i < j. Without kAngles the angles are left as they are:
+// those of slots beyond a later pass's count stay in the records as an earlier pass left them.
+template <bool kAngles, class Angle>
+AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle) {
   AngleRange range;
   const int n = axes.count;
   if (n <= 0) return range;
@@ -39,7 +45,7 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
   const bool ownPartner = partnersAt(0);
   for (int i = 1; i <= n; ++i) {
     axes[i].partners = ownPartner ? 1.0f : 0.0f;
-    if (i <= 9) axes[i].angles[static_cast<size_t>(i - 1)] = 0;
+    if (kAngles && i <= 9) axes[i].angles[static_cast<size_t>(i - 1)] = 0;
   }
   // The angle between axes i and j is the same from either side, bit for bit: each pair is
   // taken once for both. The largest and smallest stored angle do not depend on the order in
@@ -48,11 +54,13 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
     TwoFoldAxis& axis = axes[i];
     for (int j = i + 1; j <= n; ++j) {
       TwoFoldAxis& other = axes[j];
-      const double theta = foldedAngle(axis, other);
-      if (theta > range.largest) range.largest = stored(theta);
-      if (theta < range.smallest) range.smallest = stored(theta);
-      if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine
-      if (i <= 9) other.angles[static_cast<size_t>(i - 1)] = stored(theta);
+      const double theta = angle(i, j);
+      if (kAngles) {
+        if (theta > range.largest) range.largest = stored(theta);
+        if (theta < range.smallest) range.smallest = stored(theta);
+        if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine
+        if (i <= 9) other.angles[static_cast<size_t>(i - 1)] = stored(theta);
+      }
       if (partnersAt(theta)) {
         axis.partners = stored(axis.partners + 1.0);
         other.partners = stored(other.partners + 1.0);
@@ -60,6 +68,29 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
     }
   }
   return range;
+}
+
+}  // namespace
+
+AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
+  return anglesAndPartners<true>(axes, criterion,
+                                 [&](int i, int j) { return foldedAngle(axes[i], axes[j]); });
+}
+
+double PairAngles::between(const AxisSet& axes, const AxisTags& tags, int i, int j) {
+  const size_t s = tags[static_cast<size_t>(i)], t = tags[static_cast<size_t>(j)];
+  if ((known_[s] >> t & 1u) == 0) {
+    theta_[s][t] = theta_[t][s] = foldedAngle(axes[i], axes[j]);
+    known_[s] = static_cast<uint16_t>(known_[s] | 1u << t);
+    known_[t] = static_cast<uint16_t>(known_[t] | 1u << s);
+  }
+  return theta_[s][t];
+}
+
+AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
+                             const AxisTags& tags) {
+  return anglesAndPartners<true>(axes, criterion,
+                                 [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }
 
 double partnerBound(float criterion) {
@@ -94,6 +125,12 @@ void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bo
     }
   }
   for (int i = 1; i <= n; ++i) axes[i].partners = stored(count[static_cast<size_t>(i)]);
+}
+
+void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
+                                const AxisTags& tags) {
+  anglesAndPartners<false>(axes, criterion,
+                           [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }
 
 }  // namespace durnix
