@@ -9,6 +9,7 @@
 #include "geometry/cell_geometry.h"
 #include "geometry/reduction.h"
 #include "geometry/transform.h"
+#include "state/numbers.h"
 #include "symmetry/axis_angles.h"
 #include "symmetry/axis_search.h"
 #include "symmetry/axis_sort.h"
@@ -50,8 +51,9 @@ AxisKeys partnerKeys(const AxisSet& axes) {
 
 }  // namespace
 
-Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& conventional,
-                ReductionGuard& guard, bool firstResultOnly, bool keepPasses) {
+DURNIX_HOT Descent descend(AxisSet& axes, const ReducedLattice& lattice,
+                           ConventionalAxes& conventional, ReductionGuard& guard,
+                           bool firstResultOnly, bool keepPasses) {
   Descent out;
   // As many results as most descents give, allocated once.
   out.results.reserve(firstResultOnly ? 1 : 4);
@@ -202,8 +204,8 @@ int determinantClassOf(int storedMatrixNumber) {
   return classOfPosition(storedMatrixNumber - base);
 }
 
-CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& settings,
-                                 int storedMatrixNumber, const CarryOver& carry) {
+DURNIX_HOT CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& settings,
+                                            int storedMatrixNumber, const CarryOver& carry) {
   CellAnalysis out;
   out.storedMatrix = storedMatrixNumber;
   out.determinantClass = determinantClassOf(storedMatrixNumber);

@@ -72,7 +72,7 @@ AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle)
 
 }  // namespace
 
-AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
+DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
   return anglesAndPartners<true>(axes, criterion,
                                  [&](int i, int j) { return foldedAngle(axes[i], axes[j]); });
 }
@@ -87,8 +87,8 @@ double PairAngles::between(const AxisSet& axes, const AxisTags& tags, int i, int
   return theta_[s][t];
 }
 
-AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
-                             const AxisTags& tags) {
+DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
+                                        const AxisTags& tags) {
   return anglesAndPartners<true>(axes, criterion,
                                  [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }
@@ -97,7 +97,7 @@ double partnerBound(float criterion) {
   return std::sin(static_cast<double>(criterion) * kDegToRad);
 }
 
-void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
+DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
   const int n = axes.count;
   if (n <= 0) return;
   const double criterion = criterionDegrees;
@@ -127,8 +127,8 @@ void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bo
   for (int i = 1; i <= n; ++i) axes[i].partners = stored(count[static_cast<size_t>(i)]);
 }
 
-void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
-                                const AxisTags& tags) {
+DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
+                                           const AxisTags& tags) {
   anglesAndPartners<false>(axes, criterion,
                            [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }

@@ -96,7 +96,7 @@ void acceptAxis(AxisSet& axes, const LatticeRows& rows, size_t q, const LatticeR
 // The search of rows in an order other than the table's (a listing's, sorted by length): the
 // same pairs in the same order as searchAxes takes them, the index products formed as they
 // are needed.
-AxisSet searchAxesInOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
+DURNIX_HOT AxisSet searchAxesInOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
   AxisSet axes;
   const Matrix3& f = frame.frac;
   // The direct rows' squared lengths, as latticeRowsOf sums them.
@@ -173,7 +173,8 @@ float criterionTan2(float criterion) {
   return criterion == 1.0f ? kUsual : tan2Of(criterion);
 }
 
-LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho, bool sortByLength) {
+DURNIX_HOT LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho,
+                                     bool sortByLength) {
   LatticeRows out;
   out.rows = order;
   out.geometry[0] = {};
@@ -233,7 +234,7 @@ LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho, boo
 namespace {
 
 // The search of rows in the table's order.
-AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
+DURNIX_HOT AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
   AxisSet axes;
   const Matrix3& f = frame.frac;
   // The pairs with index product 1 or 2 of the table's row order, and the rows' indices as

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "state/numbers.h"
+
 namespace durnix {
 namespace {
 
@@ -54,13 +56,13 @@ void insertionSort(AxisSet& axes, AxisTags* tags, KeyOf keyOf, MoveKey moveKey, 
 
 }  // namespace
 
-void sortAxes(AxisSet& axes, float TwoFoldAxis::*key, AxisTags* tags) {
+DURNIX_HOT void sortAxes(AxisSet& axes, float TwoFoldAxis::*key, AxisTags* tags) {
   // The key is a member: it moves with the rest of the axis.
   insertionSort(
       axes, tags, [&](int j) { return axes[j].*key; }, [](int, int) {}, [](int, float) {});
 }
 
-void sortAxes(AxisSet& axes, AxisKeys& keys, AxisTags* tags) {
+DURNIX_HOT void sortAxes(AxisSet& axes, AxisKeys& keys, AxisTags* tags) {
   auto at = [&](int j) -> float& { return keys[static_cast<size_t>(j)]; };
   insertionSort(
       axes, tags, [&](int j) { return at(j); }, [&](int to, int from) { at(to) = at(from); },

@@ -186,9 +186,9 @@ CriterionAngles criterionAnglesOf(float criterion) {
   return criterion == 1.0f ? kUsual : anglesOf(criterion);
 }
 
-PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
-                     const ReducedLattice& lattice, ConventionalAxes& conventional,
-                     ReductionGuard& guard) {
+DURNIX_HOT PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
+                                const ReducedLattice& lattice, ConventionalAxes& conventional,
+                                ReductionGuard& guard) {
   const PassInput pass{axes, angles, figureOfMerit, lattice, conventional, guard};
   const double criterion = lattice.criterion;
   switch (axes.count) {
