@@ -111,14 +111,15 @@ class TextWriter final : public RecordWriter {
     endLine(out);
   }
 
-  // Where the input already is a conventional cell of the result's lattice: its symbol in the
-  // input's axes and those axes ("in the input setting: mI, new axes (a, b, c)").
+  // Where the input already is a conventional cell of the result's lattice in other axes than
+  // the result's: its symbol in the input's axes and those axes ("in the input setting: mI,
+  // new axes (a, b, c)").
   void appendInputSetting(TextBuffer& out, const CellRecord& record,
                           const ClassificationResult& result) const {
     const std::optional<screening::InputSetting> setting = screening::inputSetting(
         screening::screeningInputOf(record.input, record.su).cell, record.input.centring, result,
         static_cast<double>(settings_.analysis.axisCriterion));
-    if (!setting) return;
+    if (!setting || screening::toCore(setting->matrix) == result.transform) return;
     out.append("    in the input setting: ");
     out.append(systemLetter(result.system));
     out.append(centringLetter(setting->centring));
