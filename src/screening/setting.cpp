@@ -61,7 +61,7 @@ const std::vector<SignedPermutation>& candidates() {
 using Translation = std::array<int, 3>;
 using Translations = std::vector<Translation>;
 
-Translations translationsOf(Centring centring) {
+Translations translationsIn(Centring centring) {
   switch (centring) {
     case Centring::A:
       return {{0, 3, 3}};
@@ -82,6 +82,19 @@ Translations translationsOf(Centring centring) {
   return {};
 }
 
+// The translations of each centring, sorted (built once: the candidates compare them often).
+const Translations& translationsOf(Centring centring) {
+  static const std::array<Translations, 9> table = [] {
+    std::array<Translations, 9> out;
+    for (int c = 1; c <= 8; ++c) {
+      out[static_cast<size_t>(c)] = translationsIn(static_cast<Centring>(c));
+      std::sort(out[static_cast<size_t>(c)].begin(), out[static_cast<size_t>(c)].end());
+    }
+    return out;
+  }();
+  return table[static_cast<size_t>(centring)];
+}
+
 int latticePoints(Centring centring) {
   return static_cast<int>(translationsOf(centring).size()) + 1;
 }
@@ -91,6 +104,7 @@ int latticePoints(Centring centring) {
 // of the program's (R reverse).
 std::optional<Centring> centringIn(const SignedPermutation& p, Centring centring) {
   Translations moved;
+  moved.reserve(3);
   for (const Translation& t : translationsOf(centring)) {
     Translation m{};
     for (int i = 0; i < 3; ++i) {
@@ -103,9 +117,7 @@ std::optional<Centring> centringIn(const SignedPermutation& p, Centring centring
   std::sort(moved.begin(), moved.end());
   for (Centring c : {Centring::P, Centring::A, Centring::B, Centring::C, Centring::I, Centring::F,
                      Centring::R}) {
-    Translations known = translationsOf(c);
-    std::sort(known.begin(), known.end());
-    if (known == moved) return c;
+    if (translationsOf(c) == moved) return c;
   }
   return std::nullopt;
 }
