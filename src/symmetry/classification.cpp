@@ -174,9 +174,14 @@ PassOutcome setAxesByAngle(const PassInput& pass, CrystalSystem system,
 }  // namespace
 
 CriterionAngles criterionAnglesOf(float criterion) {
-  const double c = criterion;
-  return {partnerBound(criterion), std::cos((90.0 - c) * kDegToRad),
-          std::cos((90.0 + c) * kDegToRad)};
+  auto anglesOf = [](float degrees) {
+    const double c = degrees;
+    return CriterionAngles{partnerBound(degrees), std::cos((90.0 - c) * kDegToRad),
+                           std::cos((90.0 + c) * kDegToRad)};
+  };
+  // The usual criterion's values are worked out once.
+  static const CriterionAngles kUsual = anglesOf(1.0f);
+  return criterion == 1.0f ? kUsual : anglesOf(criterion);
 }
 
 PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
