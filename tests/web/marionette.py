@@ -30,6 +30,7 @@ PREFERENCES = {
     "app.shield.optoutstudies.enabled": False,
     "app.update.disabledForTesting": True,
     "browser.aboutwelcome.enabled": False,
+    "browser.download.alwaysOpenPanel": False,
     "browser.download.always_ask_before_handling_new_types": False,
     "browser.download.folderList": 2,
     "browser.download.manager.showWhenStarting": False,
