@@ -50,9 +50,14 @@ Mat3 transformMetric(const Mat3& m, const Mat3& g) {
   return multiply(multiply(m, g), transpose(m));
 }
 
-Mat3 metricOf(const Cell& cell) {
-  const double ca = std::cos(cell[3] * kDegree), cb = std::cos(cell[4] * kDegree),
-               cg = std::cos(cell[5] * kDegree);
+Vec3 anglesCosines(const Cell& cell) {
+  return {std::cos(cell[3] * kDegree), std::cos(cell[4] * kDegree), std::cos(cell[5] * kDegree)};
+}
+
+Mat3 metricOf(const Cell& cell) { return metricOf(cell, anglesCosines(cell)); }
+
+Mat3 metricOf(const Cell& cell, const Vec3& cosines) {
+  const double ca = cosines[0], cb = cosines[1], cg = cosines[2];
   Mat3 g;
   g(0, 0) = cell[0] * cell[0];
   g(1, 1) = cell[1] * cell[1];

@@ -34,6 +34,11 @@ Mat3 transformMetric(const Mat3& m, const Mat3& g);
 
 // The metric G(i, j) = a_i . a_j of a cell.
 Mat3 metricOf(const Cell& cell);
+// The cosines of the cell's angles alpha, beta, gamma.
+Vec3 anglesCosines(const Cell& cell);
+// The metric of a cell whose angles have the cosines given: for cells that differ from one
+// another in a single parameter, the cosines of the others computed once.
+Mat3 metricOf(const Cell& cell, const Vec3& cosines);
 // The cell of a metric (angles 0..180).
 Cell cellOf(const Mat3& g);
 // Cartesian basis vectors as rows (a along x, b in the x-y plane).

@@ -63,13 +63,17 @@ AxisDeviation axisDeviation(const CellStencil& stencil, const Vec3& direct, cons
     const Vec3 up = unitCross(tUp, rUp), down = unitCross(tDown, rDown);
     Vec3 column{};
     for (size_t i = 0; i < 3; ++i) column[i] = (up[i] - down[i]) / (2 * stencil.step(k));
+    // Sigma is symmetric: its upper triangle, the lower one copied below.
     for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) {
+      for (int j = i; j < 3; ++j) {
         sigma2(i, j) +=
             column[static_cast<size_t>(i)] * column[static_cast<size_t>(j)] * su[k] * su[k];
       }
     }
   }
+  sigma2(1, 0) = sigma2(0, 1);
+  sigma2(2, 0) = sigma2(0, 2);
+  sigma2(2, 1) = sigma2(1, 2);
   // Along e the variance is that of |e| = sin(delta), to first order that of delta times
   // cos^2(delta): the closed form where delta >> sigma. Where delta is zero e has no direction
   // and the largest eigenvalue gives the scale of the deviations the s.u.s allow. The weight

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
 
+#include "geometry/transform.h"
 #include "screening/reduction.h"
 #include "tables/matrix_table.h"
 
@@ -87,22 +89,29 @@ CellInput asCoreInput(const Cell& cell, const CellInput& like) {
   return out;
 }
 
-// The pairs of the 37 lattice rows, direct q and reciprocal p, whose index product
-// |uh + vk + wl| is 1 or 2: the only pairs that can be two-fold axes.
-const std::vector<std::pair<size_t, size_t>>& rowPairs() {
-  static const std::vector<std::pair<size_t, size_t>> pairs = [] {
+// |uh + vk + wl| of every pair of the 37 lattice rows, direct q and reciprocal p (1..37):
+// only pairs with 1 or 2 can be two-fold axes.
+using IndexProducts = std::array<std::array<uint8_t, 38>, 38>;
+
+const IndexProducts& indexProducts() {
+  static const IndexProducts products = [] {
     const LatticeRowList& rows = tableLatticeRows();
-    std::vector<std::pair<size_t, size_t>> out;
+    IndexProducts out{};
     for (size_t q = 1; q <= 37; ++q) {
       for (size_t p = 1; p <= 37; ++p) {
-        const int product =
-            std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]);
-        if (product == 1 || product == 2) out.emplace_back(q, p);
+        out[q][p] = static_cast<uint8_t>(
+            std::abs(rows[q][0] * rows[p][0] + rows[q][1] * rows[p][1] + rows[q][2] * rows[p][2]));
       }
     }
     return out;
   }();
-  return pairs;
+  return products;
+}
+
+// The quadratic form u G u^T of a row.
+double rowSquare(const Vec3& u, const Mat3& g) {
+  return u[0] * u[0] * g(0, 0) + u[1] * u[1] * g(1, 1) + u[2] * u[2] * g(2, 2) +
+         2 * (u[0] * u[1] * g(0, 1) + u[0] * u[2] * g(0, 2) + u[1] * u[2] * g(1, 2));
 }
 
 // One stored matrix's analysis, pre-reduced when the settings say so.
@@ -215,25 +224,86 @@ class CellScreener {
     return out;
   }
 
-  // The descent past the results the analysis has: the same stored matrix analysed with an
-  // experimental error of 0, which ends only at a figure of merit of 0. Its results up to the
-  // analysis's last one are the analysis's own.
-  const std::vector<ResultScreening>& fullDescent() {
-    if (!full_) {
-      Settings deeper = settings_;
-      deeper.experimentalError = 0;
-      deeper.firstResultOnly = false;
-      deeper.recordSteps = false;
-      const CellAnalysis all =
-          analyseOne(coreInput_, deeper, screening_, cell_.storedMatrix, carry_);
-      full_.emplace();
-      fullFoms_.clear();
-      for (const ClassificationResult& result : all.results) {
-        full_->push_back(screenResult(result));
-        fullFoms_.push_back(result.figureOfMerit);
+  // The descent past the results the analysis has. The experimental error decides only the
+  // verdicts and where the descent ends (after the first result whose figure of merit is
+  // within it); so the same stored matrix analysed with a smaller error gives the analysis's
+  // results and then the ones further down, and with an error of 0 the whole descent, which
+  // ends only at a figure of merit of 0. Each such run is thus a beginning of the whole
+  // descent, and the first result of a run that matches is the whole descent's first.
+  struct DescentRun {
+    float stopError = 0;
+    std::vector<ResultScreening> results;
+    std::vector<float> foms;
+  };
+
+  // The first result of the whole descent for which matches(result, fom) holds; none when no
+  // result does. A descent that ends at the error `stopError` is tried first: the caller
+  // picks one that likely reaches the result wanted and ends soon after it; when its run has
+  // none, the whole descent is run.
+  template <typename Match>
+  std::optional<std::string> firstInDescent(const Match& matches, float stopError) {
+    bool whole = false;
+    for (const DescentRun& run : runs_) {
+      for (size_t k = 0; k < run.results.size(); ++k) {
+        if (matches(run.results[k], run.foms[k])) return run.results[k].lattice;
       }
+      whole = whole || run.stopError == 0;
     }
-    return *full_;
+    if (whole) return std::nullopt;
+    for (const float error : {std::max(stopError, 0.0f), 0.0f}) {
+      const DescentRun& run = descentRun(error);
+      for (size_t k = 0; k < run.results.size(); ++k) {
+        if (matches(run.results[k], run.foms[k])) return run.results[k].lattice;
+      }
+      if (error == 0) break;
+    }
+    return std::nullopt;
+  }
+
+  const DescentRun& descentRun(float stopError) {
+    Settings deeper = settings_;
+    deeper.experimentalError = stopError;
+    deeper.firstResultOnly = false;
+    deeper.recordSteps = false;
+    const CellAnalysis all = analyseOne(coreInput_, deeper, screening_, cell_.storedMatrix, carry_);
+    DescentRun& run = runs_.emplace_back();
+    run.stopError = stopError;
+    for (const ClassificationResult& result : all.results) {
+      run.results.push_back(screenResult(result));
+      run.foms.push_back(result.figureOfMerit);
+    }
+    return run;
+  }
+
+  // Where a descent for the first result within the s.u.s may end: below the smallest
+  // single-precision deviation of the axes outside the s.u.s. Every result before the one
+  // wanted has such an axis, so its figure of merit is above this error and the descent goes
+  // on past it; it ends soon after a result whose axes all fit.
+  float suStopError() {
+    float smallest = std::numeric_limits<float>::infinity();
+    for (const TwoFoldAxis& axis : cell_.axes) {
+      if (!withinSu(screenAxis(axis))) smallest = std::min(smallest, axis.deviation);
+    }
+    if (!(smallest > 0) || !std::isfinite(smallest)) return 0;
+    return std::nextafter(smallest, 0.0f);
+  }
+
+  // Whether the whole descent's first result within the s.u.s is its last, the triclinic
+  // result without axes, known without running it: no axis the search found fits within the
+  // s.u.s, so every result with an axis fails; every axis has a single-precision deviation
+  // above 0, so no figure of merit before the pass without axes is 0 and the descent reaches
+  // it; and the reduction left the guard room for every pass (one table matrix each, at most
+  // one a pass, at most one pass an axis and the last).
+  bool onlyTriclinicFits() {
+    if (cell_.results.empty() || cell_.stop != Stop::none) return false;
+    if (cell_.reductionSteps + 2 * (static_cast<int>(cell_.axes.size()) + 1) >=
+        kReductionStepLimit) {
+      return false;
+    }
+    for (const TwoFoldAxis& axis : cell_.axes) {
+      if (!(axis.deviation > 0) || withinSu(screenAxis(axis))) return false;
+    }
+    return true;
   }
 
   Comparison compare(const std::vector<ResultScreening>& results) {
@@ -244,10 +314,9 @@ class CellScreener {
       if (cell_.results[k].verdict == Verdict::metric) out.error = results[k].lattice;
     }
     if (!out.error && !results.empty()) {
-      const std::vector<ResultScreening>& all = fullDescent();
-      for (size_t k = 0; k < all.size() && !out.error; ++k) {
-        if (fullFoms_[k] <= settings_.experimentalError) out.error = all[k].lattice;
-      }
+      const float error = settings_.experimentalError;
+      out.error =
+          firstInDescent([&](const ResultScreening&, float fom) { return fom <= error; }, error);
     }
     if (su_ && !results.empty()) {
       for (const ResultScreening& r : results) {
@@ -256,13 +325,12 @@ class CellScreener {
           break;
         }
       }
+      if (!out.su && onlyTriclinicFits())
+        out.su = settingFreeLattice(CrystalSystem::triclinic, Centring::P);
       if (!out.su) {
-        for (const ResultScreening& r : fullDescent()) {
-          if (r.metricSu.value_or(false)) {
-            out.su = r.lattice;
-            break;
-          }
-        }
+        out.su = firstInDescent(
+            [](const ResultScreening& r, float) { return r.metricSu.value_or(false); },
+            suStopError());
       }
     }
     if (!reported_ || !reported_->known) {
@@ -342,6 +410,10 @@ class CellScreener {
   Stability stability(const ResultScreening& first) {
     Stability out;
     const double criterion = settings_.axisCriterion;
+    // The input cell's metric in the reduced axes, for the second search and the reduction's
+    // conditions.
+    const Vec3 cosines = anglesCosines(input_.cell);
+    const Mat3 reducedMetric = transformMetric(reduction_, metricOf(input_.cell, cosines));
     // Criterion margin: the axes in use against the criterion from inside, the axes a wider
     // search finds against it from outside.
     double margin = std::numeric_limits<double>::infinity();
@@ -350,7 +422,7 @@ class CellScreener {
     }
     if (criterion < kCriterionLimit) {
       const double wider = std::min(criterion + kOutsideWidening, kCriterionLimit);
-      for (const TwoFoldAxis& axis : axesOutside(criterion, wider)) {
+      for (const TwoFoldAxis& axis : axesOutside(reducedMetric, criterion, wider)) {
         if (foundWithinCriterion(axis)) continue;
         const AxisScreening a = screenAxis(axis);
         if (a.sigma && *a.sigma > 0) margin = std::min(margin, (a.delta - criterion) / *a.sigma);
@@ -365,7 +437,7 @@ class CellScreener {
     if (worst && worst->sigma && *worst->sigma > 0) {
       out.verdictMargin = (settings_.experimentalError - worst->delta) / *worst->sigma;
     }
-    out.reductionMargin = reductionMargin();
+    out.reductionMargin = reductionMargin(cosines, reducedMetric);
     if (out.criterionMargin && *out.criterionMargin < kUnstableMargin) {
       out.flags.emplace_back("unstable_bravais");
     }
@@ -382,41 +454,58 @@ class CellScreener {
   // The second search: every pair of a direct and a reciprocal row of the axis search's 37
   // lattice rows with |uh + vk + wl| = 1 or 2 whose directions in the reduced cell, in double
   // precision, are more than `criterion` and at most `wider` degrees apart.
-  std::vector<TwoFoldAxis> axesOutside(double criterion, double wider) const {
+  //
+  // A direct row t and a reciprocal row r have the dot product t . r = uh + vk + wl = n
+  // whatever the cell, so cos^2(delta) = n^2 / (|t|^2 |r|^2), and delta lies in the range
+  // when n^2 (1 + tan^2 criterion) < |t|^2 |r|^2 <= n^2 (1 + tan^2 wider): for each direct row
+  // and n, only the reciprocal rows whose squared lengths fall in that narrow window can pair
+  // with it. With both kinds of rows sorted by length the windows move one way as the direct
+  // rows grow, so that one sweep a value of n finds every candidate.
+  std::vector<TwoFoldAxis> axesOutside(const Mat3& g, double criterion, double wider) const {
     std::vector<TwoFoldAxis> out;
     if (!cell_.reduced) return out;
-    const Mat3 direct = multiply(reduction_, stencil_.direct(0));
-    const Mat3 reciprocal = transpose(inverse(direct));
+    const Mat3 reciprocal = inverse(g);
     const LatticeRowList& rows = tableLatticeRows();
-    // The rows' directions as unit vectors: a pair's cosine is then one dot product.
-    std::array<Vec3, 38> t{}, r{};
-    auto unit = [](Vec3 v) {
-      const double scale = 1 / norm(v);
-      return Vec3{v[0] * scale, v[1] * scale, v[2] * scale};
+    struct Row {
+      double square;
+      uint8_t n;
     };
+    std::array<Row, 37> direct{}, byLength{};
     for (size_t n = 1; n <= 37; ++n) {
       const Vec3 row{static_cast<double>(rows[n][0]), static_cast<double>(rows[n][1]),
                      static_cast<double>(rows[n][2])};
-      t[n] = unit(rowTimes(row, direct));
-      r[n] = unit(rowTimes(row, reciprocal));
+      direct[n - 1] = {rowSquare(row, g), static_cast<uint8_t>(n)};
+      byLength[n - 1] = {rowSquare(row, reciprocal), static_cast<uint8_t>(n)};
     }
+    auto shorter = [](const Row& x, const Row& y) { return x.square < y.square; };
+    std::sort(direct.begin(), direct.end(), shorter);
+    std::sort(byLength.begin(), byLength.end(), shorter);
     const double inner = std::tan(criterion * kDegree), outer = std::tan(wider * kDegree);
-    const double inner2 = inner * inner, outer2 = outer * outer;
-    // A little below cos^2 of the wider limit: most pairs are far apart and go at this test.
-    const double nearCosine2 = 1 / (1 + outer2) * (1 - 1e-9);
-    for (const auto& [q, p] : rowPairs()) {
-      const double cosine = dot(t[q], r[p]), cosine2 = cosine * cosine;
-      if (cosine2 < nearCosine2) continue;
-      // tan^2(delta) = |t x r|^2 / (t . r)^2, against the two limits.
-      const Vec3 e = cross(t[q], r[p]);
-      const double sine2 = dot(e, e);
-      if (sine2 <= inner2 * cosine2 || sine2 > outer2 * cosine2) continue;
-      TwoFoldAxis axis{};
-      for (size_t c = 0; c < 3; ++c) {
-        axis.direct[c] = rows[q][c];
-        axis.reciprocal[c] = rows[p][c];
+    const double innerFactor = 1 + inner * inner, outerFactor = 1 + outer * outer;
+    const IndexProducts& products = indexProducts();
+    for (const int n : {1, 2}) {
+      const double n2 = n * n;
+      // The window's ends as indices into byLength: from the longest reciprocal rows down.
+      size_t low = byLength.size(), high = byLength.size();
+      for (const Row& t : direct) {
+        // The window, a little wider than the test below, which decides.
+        const double lowest = n2 * innerFactor / t.square * (1 - 1e-9);
+        const double highest = n2 * outerFactor / t.square * (1 + 1e-9);
+        while (high > 0 && byLength[high - 1].square > highest) --high;
+        while (low > 0 && byLength[low - 1].square >= lowest) --low;
+        for (size_t k = low; k < high; ++k) {
+          const size_t q = t.n, p = byLength[k].n;
+          if (products[q][p] != n) continue;
+          const double product = t.square * byLength[k].square;
+          if (product <= n2 * innerFactor || product > n2 * outerFactor) continue;
+          TwoFoldAxis axis{};
+          for (size_t c = 0; c < 3; ++c) {
+            axis.direct[c] = rows[q][c];
+            axis.reciprocal[c] = rows[p][c];
+          }
+          out.push_back(axis);
+        }
       }
-      out.push_back(axis);
     }
     return out;
   }
@@ -429,13 +518,16 @@ class CellScreener {
 
   // The smallest slack / sigma(slack) of the reduction's conditions on the reduced cell in
   // double precision; a slack that symmetry forces to zero is a choice between equivalent
-  // settings and no margin.
-  std::optional<double> reductionMargin() const {
+  // settings and no margin. `g` is the input metric in the reduced axes, `cosines` those of the
+  // input angles.
+  std::optional<double> reductionMargin(const Vec3& cosines, const Mat3& g) const {
     if (!cell_.reduced) return std::nullopt;
-    auto slacksOf = [&](const Cell& c) {
-      return reductionSlacks(transformMetric(reduction_, metricOf(c)));
+    // A cell one step away in parameter p: only an angle's own cosine changes.
+    auto slacksOf = [&](const Cell& c, size_t p) {
+      Vec3 shifted = cosines;
+      if (p >= 3) shifted[p - 3] = std::cos(c[p] * kDegree);
+      return reductionSlacks(transformMetric(reduction_, metricOf(c, shifted)));
     };
-    const Mat3 g = transformMetric(reduction_, metricOf(input_.cell));
     const double scale = g(0, 0) + g(1, 1) + g(2, 2);
     const std::array<double, 9> slacks = reductionSlacks(g);
     // First-order propagation by central differences, each shifted cell once for all slacks.
@@ -446,7 +538,7 @@ class CellScreener {
       Cell up = input_.cell, down = input_.cell;
       up[p] += h;
       down[p] -= h;
-      const std::array<double, 9> high = slacksOf(up), low = slacksOf(down);
+      const std::array<double, 9> high = slacksOf(up, p), low = slacksOf(down, p);
       for (size_t k = 0; k < 9; ++k) {
         const double derivative = (high[k] - low[k]) / (2 * h);
         variance[k] += derivative * derivative * (*su_)[p] * (*su_)[p];
@@ -531,9 +623,8 @@ class CellScreener {
   std::optional<Uncertainties> su_;
   CellStencil stencil_;
   Mat3 reduction_, reductionInverse_;
-  std::optional<std::vector<ResultScreening>> full_;
+  std::vector<DescentRun> runs_;  // descents past the analysis's results
   std::vector<std::pair<TwoFoldAxis, AxisScreening>> screenedAxes_;
-  std::vector<float> fullFoms_;
 };
 
 }  // namespace

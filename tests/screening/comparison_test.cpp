@@ -294,5 +294,59 @@ TEST(Comparison, TheFactorDecidesWithinTheUncertainties) {
         strict);
 }
 
+// The lattices within the error and within the s.u.s are the first of the whole descent that
+// fit: the descent the analysis runs with an experimental error of 0, which goes down to the
+// triclinic result, screened as it is. The cells lie near lattices of every system, with
+// s.u.s from far below their deviations (no axis fits) to far above (the first result fits).
+TEST(Comparison, TheFirstFitsOfTheWholeDescent) {
+  const std::array<std::array<float, 6>, 8> shapes{{{8, 8, 8, 90, 90, 90},
+                                                    {7, 7, 7, 60, 60, 60},
+                                                    {6, 6, 9, 90, 90, 90},
+                                                    {6, 6, 9, 90, 90, 120},
+                                                    {5, 7, 9, 90, 90, 90},
+                                                    {5, 7, 9, 90, 104, 90},
+                                                    {11.432f, 6.603f, 10.259f, 90, 111.88f, 90},
+                                                    {4, 4.472f, 4.583f, 79.03f, 64.13f, 64.15f}}};
+  const std::array<std::array<float, 6>, 3> uncertainties{
+      {{0.0005f, 0.0005f, 0.0005f, 0.001f, 0.001f, 0.001f},
+       {0.002f, 0.002f, 0.002f, 0.02f, 0.02f, 0.02f},
+       {0.01f, 0.01f, 0.01f, 0.1f, 0.1f, 0.1f}}};
+  std::mt19937 engine(15);
+  std::uniform_real_distribution<float> noise(-0.08f, 0.08f);
+  for (int n = 0; n < 240; ++n) {
+    const std::array<float, 6>& shape = shapes[static_cast<size_t>(n) % shapes.size()];
+    constexpr float CellParameters::*kMembers[] = {&CellParameters::a,    &CellParameters::b,
+                                                   &CellParameters::c,    &CellParameters::alpha,
+                                                   &CellParameters::beta, &CellParameters::gamma};
+    CellParameters cell{};
+    for (size_t k = 0; k < 6; ++k) {
+      cell.*kMembers[k] = shape[k] + (k < 3 ? noise(engine) / 4 : noise(engine));
+    }
+    const std::array<float, 6>& su = uncertainties[static_cast<size_t>(n / 8) % 3];
+    for (const bool firstOnly : {false, true}) {
+      SCOPED_TRACE("cell " + std::to_string(n) + (firstOnly ? ", first result only" : ""));
+      Settings settings;
+      settings.firstResultOnly = firstOnly;
+      const testing::Screened s = screenCell(cell, su, Centring::P, std::nullopt, {}, settings);
+      Settings whole;
+      whole.experimentalError = 0;
+      const testing::Screened all = screenCell(cell, su, Centring::P, std::nullopt, {}, whole);
+      ASSERT_FALSE(all.analysis.cells.front().results.empty());
+      std::optional<std::string> error, withinSu;
+      const std::vector<ClassificationResult>& results = all.analysis.cells.front().results;
+      for (size_t k = 0; k < results.size(); ++k) {
+        if (!error && results[k].figureOfMerit <= settings.experimentalError) {
+          error = all.cell().results[k].lattice;
+        }
+        if (!withinSu && all.cell().results[k].metricSu.value_or(false)) {
+          withinSu = all.cell().results[k].lattice;
+        }
+      }
+      EXPECT_EQ(orEmpty(s.cell().comparison.error), orEmpty(error));
+      EXPECT_EQ(orEmpty(s.cell().comparison.su), orEmpty(withinSu));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace durnix::screening
