@@ -463,10 +463,14 @@ void appendSummary(TextBuffer& out, const CellRecord& record, const Analysis* an
     appendString(out, "verdict", first->verdict == Verdict::metric ? "metrically" : "pseudo");
     appendPicture(out, "fom", kFom, first->figureOfMerit);
     appendValue(out, "fomValue", first->figureOfMerit);
-    // The flag of the comparison of the reported and the metric lattices, for the table.
-    const screening::RecordScreening screened = screenedRecord(record, *analysis, r.records);
-    if (!screened.cells.empty()) {
-      appendString(out, "flag", screening::flagName(screened.cells.front().comparison.flag));
+    // The flag of the comparison of the reported and the metric lattices, for the table: as
+    // the batch program's text, only where the record states a group or has s.u.s (a long
+    // table of bare cells is shown without the screening's work).
+    if (record.reported || record.hasSu()) {
+      const screening::RecordScreening screened = screenedRecord(record, *analysis, r.records);
+      if (!screened.cells.empty()) {
+        appendString(out, "flag", screening::flagName(screened.cells.front().comparison.flag));
+      }
     }
   }
   appendString(out, "reason", reason);

@@ -143,10 +143,13 @@ class Element:
 class Firefox:
     """A headless Firefox with a fresh profile, removed on quit, driven through Marionette."""
 
-    def __init__(self, binary, downloads, width=1280, height=1000, ceiling=120, wrapper=()):
+    def __init__(self, binary, downloads, width=1280, height=1000, ceiling=120, wrapper=(),
+                 preferences=None):
+        """`wrapper` is a command that starts Firefox (taskset -c N), `preferences` more of
+        the profile's preferences."""
         self.profile = tempfile.mkdtemp(prefix="durnix-firefox-")
         self.port = free_port()
-        preferences = dict(PREFERENCES)
+        preferences = {**PREFERENCES, **(preferences or {})}
         preferences["marionette.port"] = self.port
         preferences["browser.download.dir"] = str(downloads)
         with open(Path(self.profile, "user.js"), "w") as prefs:
