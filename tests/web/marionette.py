@@ -155,7 +155,7 @@ class Firefox:
         with open(Path(self.profile, "user.js"), "w") as prefs:
             for name, value in preferences.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-        # Firefox runs as root without complaint; it needs a home it may write to.
+        # Firefox runs as root as it is (Chromium needs --no-sandbox there).
         environment = dict(os.environ, MOZ_HEADLESS="1", MOZ_CRASHREPORTER_DISABLE="1",
                            MOZ_HEADLESS_WIDTH=str(width), MOZ_HEADLESS_HEIGHT=str(height))
         self.output = tempfile.TemporaryFile()

@@ -518,6 +518,22 @@ class Screening(Browser):
         self.assertEqual(self.jsonl(), linked)
 
 
+class Console(Browser):
+    """The check every test ends with sees what a page leaves in the console."""
+
+    def test_an_uncaught_error_and_a_console_error_are_seen(self):
+        self.open()
+        self.driver.execute_script(
+            "console.error('a console error of the page');"
+            "setTimeout(() => { throw new Error('an uncaught error of the page'); }, 0);")
+        seen = []
+        def both():
+            seen.extend(map(str, self.console_errors()))
+            return (any("a console error of the page" in e for e in seen)
+                    and any("an uncaught error of the page" in e for e in seen))
+        self.wait(both, "the errors in the console")
+
+
 class Standalone(Browser):
     """The page without the shared server: opened from a folder, and offline once loaded."""
 
