@@ -560,6 +560,8 @@ class Standalone(Browser):
                   "the page to be ready")
         server.shutdown()
         server.server_close()
+        # A new load of the page, not only a new fragment of the page in hand.
+        self.driver.get("about:blank")
         self.driver.get(base + "#cell=5,5,5,90,90,90&centring=I")
         self.wait(lambda: self.shown() > 0, "the result offline")
         self.assertIn("cI cubic, metrically", self.find("details").text)
