@@ -80,10 +80,11 @@ DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
 
 double PairAngles::between(const AxisSet& axes, const AxisTags& tags, int i, int j) {
   const size_t s = tags[static_cast<size_t>(i)], t = tags[static_cast<size_t>(j)];
-  if ((known_[s] >> t & 1u) == 0) {
+  const unsigned knownOfS = known_[s], knownOfT = known_[t];
+  if ((knownOfS >> t & 1u) == 0) {
     theta_[s][t] = theta_[t][s] = foldedAngle(axes[i], axes[j]);
-    known_[s] = static_cast<uint16_t>(known_[s] | 1u << t);
-    known_[t] = static_cast<uint16_t>(known_[t] | 1u << s);
+    known_[s] = static_cast<uint16_t>(knownOfS | 1u << t);
+    known_[t] = static_cast<uint16_t>(knownOfT | 1u << s);
   }
   return theta_[s][t];
 }
