@@ -102,13 +102,15 @@ DURNIX_HOT Descent descend(AxisSet& axes, const ReducedLattice& lattice,
       axes.count = static_cast<int16_t>(axes.count - 1);
     }
     figureOfMerit = axes.count > 0 ? axes[axes.count].deviation : 0.0f;
-    if (axes.count > 2) {
+    const bool partnersCounted = axes.count > 2;
+    if (partnersCounted) {
       countPartners();
       AxisKeys keys = partnerKeys(axes);
       sortAxes(axes, keys, &tags);
     }
-    const AngleRange angles = firstResultOnly ? computeAxisAngles(axes, criterion)
-                                              : computeAxisAngles(axes, criterion, pairs, tags);
+    const AngleRange angles =
+        firstResultOnly ? computeAxisAngles(axes, criterion)
+                        : computeAxisAngles(axes, criterion, pairs, tags, partnersCounted);
     if (keepPasses) out.passes.push_back(ClassificationPass{axes.inUse(), -1, false});
     bool guardStopped = false;
     PassOutcome pass = [&] {

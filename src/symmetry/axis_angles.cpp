@@ -30,10 +30,11 @@ double foldedAngle(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
 
 namespace {
 
-// The range, stored angles (with kAngles) and partner counts of axes 1..count from the folded
-// angles `angle(i, j)` of their pairs i < j. Without kAngles the angles are left as they are:
-// those of slots beyond a later pass's count stay in the records as an earlier pass left them.
-template <bool kAngles, class Angle>
+// The range, stored angles (with kAngles) and partner counts (with kPartners) of axes
+// 1..count from the folded angles `angle(i, j)` of their pairs i < j. Without kAngles the
+// angles are left as they are: those of slots beyond a later pass's count stay in the records
+// as an earlier pass left them.
+template <bool kAngles, bool kPartners, class Angle>
 AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle) {
   AngleRange range;
   const int n = axes.count;
@@ -44,7 +45,7 @@ AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle)
   // beyond 90 degrees.
   const bool ownPartner = partnersAt(0);
   for (int i = 1; i <= n; ++i) {
-    axes[i].partners = ownPartner ? 1.0f : 0.0f;
+    if (kPartners) axes[i].partners = ownPartner ? 1.0f : 0.0f;
     if (kAngles && i <= 9) axes[i].angles[static_cast<size_t>(i - 1)] = 0;
   }
   // The angle between axes i and j is the same from either side, bit for bit: each pair is
@@ -61,7 +62,7 @@ AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle)
         if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine
         if (i <= 9) other.angles[static_cast<size_t>(i - 1)] = stored(theta);
       }
-      if (partnersAt(theta)) {
+      if (kPartners && partnersAt(theta)) {
         axis.partners = stored(axis.partners + 1.0);
         other.partners = stored(other.partners + 1.0);
       }
@@ -73,24 +74,26 @@ AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle)
 }  // namespace
 
 DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
-  return anglesAndPartners<true>(axes, criterion,
-                                 [&](int i, int j) { return foldedAngle(axes[i], axes[j]); });
+  return anglesAndPartners<true, true>(axes, criterion,
+                                       [&](int i, int j) { return foldedAngle(axes[i], axes[j]); });
 }
 
 double PairAngles::between(const AxisSet& axes, const AxisTags& tags, int i, int j) {
   const size_t s = tags[static_cast<size_t>(i)], t = tags[static_cast<size_t>(j)];
-  if ((known_[s] >> t & 1u) == 0) {
+  const unsigned knownOfS = known_[s], knownOfT = known_[t];
+  if ((knownOfS >> t & 1u) == 0) {
     theta_[s][t] = theta_[t][s] = foldedAngle(axes[i], axes[j]);
-    known_[s] = static_cast<uint16_t>(known_[s] | 1u << t);
-    known_[t] = static_cast<uint16_t>(known_[t] | 1u << s);
+    known_[s] = static_cast<uint16_t>(knownOfS | 1u << t);
+    known_[t] = static_cast<uint16_t>(knownOfT | 1u << s);
   }
   return theta_[s][t];
 }
 
 DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
-                                        const AxisTags& tags) {
-  return anglesAndPartners<true>(axes, criterion,
-                                 [&](int i, int j) { return pairs.between(axes, tags, i, j); });
+                                        const AxisTags& tags, bool partnersCounted) {
+  auto angle = [&](int i, int j) { return pairs.between(axes, tags, i, j); };
+  if (partnersCounted) return anglesAndPartners<true, false>(axes, criterion, angle);
+  return anglesAndPartners<true, true>(axes, criterion, angle);
 }
 
 double partnerBound(float criterion) {
@@ -129,8 +132,8 @@ DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterionDegrees
 
 DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
                                            const AxisTags& tags) {
-  anglesAndPartners<false>(axes, criterion,
-                           [&](int i, int j) { return pairs.between(axes, tags, i, j); });
+  anglesAndPartners<false, true>(axes, criterion,
+                                 [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }
 
 }  // namespace durnix

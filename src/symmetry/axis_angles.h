@@ -41,9 +41,10 @@ class PairAngles {
 };
 
 // computeAxisAngles and countPerpendicularPartners of at most nine axes tagged `tags`, with the
-// angles of `pairs`: the same angles, range and counts.
+// angles of `pairs`: the same angles, range and counts. With `partnersCounted` (the counts of
+// countPerpendicularPartners in hand, moved with their axes) computeAxisAngles leaves them.
 AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
-                             const AxisTags& tags);
+                             const AxisTags& tags, bool partnersCounted = false);
 void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
                                 const AxisTags& tags);
 

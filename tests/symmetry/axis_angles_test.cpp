@@ -147,7 +147,9 @@ TEST_F(AxisAngles, KeptPairAnglesFollowTheirAxesThroughSortsAndDrops) {
       const AngleRange expected = computeAxisAngles(fresh, lattice.criterion);
       AxisSet counted = axes;
       countPerpendicularPartners(counted, lattice.criterion, partnerBound(lattice.criterion));
-      const AngleRange kept = computeAxisAngles(axes, lattice.criterion, pairs, tags);
+      // After the partner keys' order the counts are in hand and stay as they moved.
+      const AngleRange kept =
+          computeAxisAngles(axes, lattice.criterion, pairs, tags, pass % 2 == 1);
       EXPECT_EQ(kept.largest, expected.largest);
       EXPECT_EQ(kept.smallest, expected.smallest);
       for (int j = 1; j <= axes.count; ++j) {
