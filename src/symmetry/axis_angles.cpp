@@ -28,7 +28,14 @@ double foldedAngle(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
 
 }  // namespace
 
-AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
+namespace {
+
+// The range, stored angles (with kAngles) and partner counts (with kPartners) of axes
+// 1..count from the folded angles `angle(i, j)` of their pairs i < j. Without kAngles the
+// angles are left as they are: those of slots beyond a later pass's count stay in the records
+// as an earlier pass left them.
+template <bool kAngles, bool kPartners, class Angle>
+AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle) {
   AngleRange range;
   const int n = axes.count;
   if (n <= 0) return range;
@@ -38,8 +45,8 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
   // beyond 90 degrees.
   const bool ownPartner = partnersAt(0);
   for (int i = 1; i <= n; ++i) {
-    axes[i].partners = ownPartner ? 1.0f : 0.0f;
-    if (i <= 9) axes[i].angles[static_cast<size_t>(i - 1)] = 0;
+    if (kPartners) axes[i].partners = ownPartner ? 1.0f : 0.0f;
+    if (kAngles && i <= 9) axes[i].angles[static_cast<size_t>(i - 1)] = 0;
   }
   // The angle between axes i and j is the same from either side, bit for bit: each pair is
   // taken once for both. The largest and smallest stored angle do not depend on the order in
@@ -48,12 +55,14 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
     TwoFoldAxis& axis = axes[i];
     for (int j = i + 1; j <= n; ++j) {
       TwoFoldAxis& other = axes[j];
-      const double theta = foldedAngle(axis, other);
-      if (theta > range.largest) range.largest = stored(theta);
-      if (theta < range.smallest) range.smallest = stored(theta);
-      if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine
-      if (i <= 9) other.angles[static_cast<size_t>(i - 1)] = stored(theta);
-      if (partnersAt(theta)) {
+      const double theta = angle(i, j);
+      if (kAngles) {
+        if (theta > range.largest) range.largest = stored(theta);
+        if (theta < range.smallest) range.smallest = stored(theta);
+        if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine
+        if (i <= 9) other.angles[static_cast<size_t>(i - 1)] = stored(theta);
+      }
+      if (kPartners && partnersAt(theta)) {
         axis.partners = stored(axis.partners + 1.0);
         other.partners = stored(other.partners + 1.0);
       }
@@ -62,11 +71,36 @@ AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
   return range;
 }
 
+}  // namespace
+
+DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
+  return anglesAndPartners<true, true>(axes, criterion,
+                                       [&](int i, int j) { return foldedAngle(axes[i], axes[j]); });
+}
+
+double PairAngles::between(const AxisSet& axes, const AxisTags& tags, int i, int j) {
+  const size_t s = tags[static_cast<size_t>(i)], t = tags[static_cast<size_t>(j)];
+  const unsigned knownOfS = known_[s], knownOfT = known_[t];
+  if ((knownOfS >> t & 1u) == 0) {
+    theta_[s][t] = theta_[t][s] = foldedAngle(axes[i], axes[j]);
+    known_[s] = static_cast<uint16_t>(knownOfS | 1u << t);
+    known_[t] = static_cast<uint16_t>(knownOfT | 1u << s);
+  }
+  return theta_[s][t];
+}
+
+DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
+                                        const AxisTags& tags, bool partnersCounted) {
+  auto angle = [&](int i, int j) { return pairs.between(axes, tags, i, j); };
+  if (partnersCounted) return anglesAndPartners<true, false>(axes, criterion, angle);
+  return anglesAndPartners<true, true>(axes, criterion, angle);
+}
+
 double partnerBound(float criterion) {
   return std::sin(static_cast<double>(criterion) * kDegToRad);
 }
 
-void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
+DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
   const int n = axes.count;
   if (n <= 0) return;
   const double criterion = criterionDegrees;
@@ -94,6 +128,12 @@ void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bo
     }
   }
   for (int i = 1; i <= n; ++i) axes[i].partners = stored(count[static_cast<size_t>(i)]);
+}
+
+DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
+                                           const AxisTags& tags) {
+  anglesAndPartners<false, true>(axes, criterion,
+                                 [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }
 
 }  // namespace durnix

@@ -54,7 +54,7 @@ RowPairs pairsOf(const LatticeRowList& rows) {
 
 // The indices of rows 1..37 as reals, one array for each.
 struct RowIndices {
-  std::array<double, kRowCount + 1> u{}, v{}, w{};
+  std::array<double, kRowCount + 1> u, v, w;  // slot 0 is not used
 };
 
 RowIndices indicesOf(const LatticeRowList& rows) {
@@ -96,7 +96,7 @@ void acceptAxis(AxisSet& axes, const LatticeRows& rows, size_t q, const LatticeR
 // The search of rows in an order other than the table's (a listing's, sorted by length): the
 // same pairs in the same order as searchAxes takes them, the index products formed as they
 // are needed.
-AxisSet searchAxesInOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
+DURNIX_HOT AxisSet searchAxesInOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
   AxisSet axes;
   const Matrix3& f = frame.frac;
   // The direct rows' squared lengths, as latticeRowsOf sums them.
@@ -173,13 +173,30 @@ float criterionTan2(float criterion) {
   return criterion == 1.0f ? kUsual : tan2Of(criterion);
 }
 
-LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho, bool sortByLength) {
+DURNIX_HOT LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho,
+                                     bool sortByLength) {
   LatticeRows out;
   out.rows = order;
   out.geometry[0] = {};
+  // The Cartesian vectors first, as cartesianOf forms them, in one pass the compiler
+  // vectorises; the rows of the table have their indices as reals at hand.
+  static const RowIndices kTableIndices = indicesOf(tableLatticeRows());
+  RowIndices ownIndices;
+  const bool tableOrder =
+      std::memcmp(order.data(), tableLatticeRows().data(), sizeof(LatticeRowList)) == 0;
+  if (!tableOrder) ownIndices = indicesOf(order);
+  const RowIndices& index = tableOrder ? kTableIndices : ownIndices;
+  const double o11 = ortho(1, 1), o21 = ortho(2, 1), o22 = ortho(2, 2), o31 = ortho(3, 1),
+               o32 = ortho(3, 2), o33 = ortho(3, 3);
+  std::array<float, kRowCount + 1> xs, ys, zs;
   for (size_t i = 1; i <= kRowCount; ++i) {
-    const std::array<float, 3> cartesian = cartesianOf(out.rows[i], ortho);
-    const double x = cartesian[0], y = cartesian[1], z = cartesian[2];
+    const double u = index.u[i], v = index.v[i], w = index.w[i];
+    xs[i] = stored(u * o11);
+    ys[i] = stored(u * o21 + v * o22);
+    zs[i] = stored(u * o31 + v * o32 + w * o33);
+  }
+  for (size_t i = 1; i <= kRowCount; ++i) {
+    const double x = xs[i], y = ys[i], z = zs[i];
     auto& g = out.geometry[i];
     g[0] = 0;
     g[1] = stored(x * x);
@@ -233,7 +250,7 @@ LatticeRows latticeRowsOf(const LatticeRowList& order, const Matrix3& ortho, boo
 namespace {
 
 // The search of rows in the table's order.
-AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
+DURNIX_HOT AxisSet searchAxesInTableOrder(const LatticeRows& rows, const Frame& frame, float tan2) {
   AxisSet axes;
   const Matrix3& f = frame.frac;
   // The pairs with index product 1 or 2 of the table's row order, and the rows' indices as

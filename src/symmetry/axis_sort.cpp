@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "state/numbers.h"
+
 namespace durnix {
 namespace {
 
@@ -34,33 +36,36 @@ struct Movable {
 // two axes is exchanged for a strictly smaller key: neither moves an axis past a NaN key
 // (which compares false both ways), and between NaN keys both leave the one stable order.
 template <class KeyOf, class MoveKey, class SetKey>
-void insertionSort(AxisSet& axes, KeyOf keyOf, MoveKey moveKey, SetKey setKey) {
+void insertionSort(AxisSet& axes, AxisTags* tags, KeyOf keyOf, MoveKey moveKey, SetKey setKey) {
   for (int i = 2; i <= axes.count; ++i) {
     const float key = keyOf(i);
     if (!(key < keyOf(i - 1))) continue;
     const Movable moving = movableOf(axes[i]);
+    const uint8_t tag = tags != nullptr ? (*tags)[static_cast<size_t>(i)] : 0;
     int j = i;
     for (; j > 1 && key < keyOf(j - 1); --j) {
       place(axes[j], movableOf(axes[j - 1]));
       moveKey(j, j - 1);
+      if (tags != nullptr) (*tags)[static_cast<size_t>(j)] = (*tags)[static_cast<size_t>(j - 1)];
     }
     place(axes[j], moving);
     setKey(j, key);
+    if (tags != nullptr) (*tags)[static_cast<size_t>(j)] = tag;
   }
 }
 
 }  // namespace
 
-void sortAxes(AxisSet& axes, float TwoFoldAxis::*key) {
+DURNIX_HOT void sortAxes(AxisSet& axes, float TwoFoldAxis::*key, AxisTags* tags) {
   // The key is a member: it moves with the rest of the axis.
   insertionSort(
-      axes, [&](int j) { return axes[j].*key; }, [](int, int) {}, [](int, float) {});
+      axes, tags, [&](int j) { return axes[j].*key; }, [](int, int) {}, [](int, float) {});
 }
 
-void sortAxes(AxisSet& axes, AxisKeys& keys) {
+DURNIX_HOT void sortAxes(AxisSet& axes, AxisKeys& keys, AxisTags* tags) {
   auto at = [&](int j) -> float& { return keys[static_cast<size_t>(j)]; };
   insertionSort(
-      axes, [&](int j) { return at(j); }, [&](int to, int from) { at(to) = at(from); },
+      axes, tags, [&](int j) { return at(j); }, [&](int to, int from) { at(to) = at(from); },
       [&](int j, float key) { at(j) = key; });
 }
 

@@ -110,6 +110,8 @@ PassOutcome classifyMonoclinic(const PassInput& pass) {
   };
   for (size_t i = 1; i <= 37; ++i) {
     const float length = rows.length[i];
+    // A row no shorter than the second shortest so far changes neither (nor does a NaN length).
+    if (!(length < second)) continue;
     const auto& g = rows.geometry[i];
     const double cosine = (static_cast<double>(axis.unitVector[0]) * g[7] +
                            static_cast<double>(axis.unitVector[1]) * g[8] +
@@ -184,9 +186,9 @@ CriterionAngles criterionAnglesOf(float criterion) {
   return criterion == 1.0f ? kUsual : anglesOf(criterion);
 }
 
-PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
-                     const ReducedLattice& lattice, ConventionalAxes& conventional,
-                     ReductionGuard& guard) {
+DURNIX_HOT PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
+                                const ReducedLattice& lattice, ConventionalAxes& conventional,
+                                ReductionGuard& guard) {
   const PassInput pass{axes, angles, figureOfMerit, lattice, conventional, guard};
   const double criterion = lattice.criterion;
   switch (axes.count) {
