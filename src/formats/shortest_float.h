@@ -1,5 +1,5 @@
-// The shortest decimal text of a single-precision value, as std::to_chars writes it, in a few
-// dozen instructions.
+// The shortest decimal text of a single-precision value, as std::to_chars writes it, with
+// one 64-bit multiplication a bound and the digits converted eight at a time.
 #pragma once
 
 #include <cstddef>
