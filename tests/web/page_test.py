@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""The web page in headless Chromium, driven by Selenium: every way of input, the settings,
+"""The web page in headless Chromium or Firefox: every way of input, the settings,
 the address, the downloads and the messages, checked against the batch program's output for
 the same input. A screenshot of a result is kept in the artefacts folder.
 
     page_test.py --site SITE --batch DURNIX-BATCH --chromium CHROMIUM
                  --chromedriver CHROMEDRIVER --fixtures FIXTURES --artefacts FOLDER
+    page_test.py --site SITE --batch DURNIX-BATCH --firefox firefox-esr
+                 --fixtures FIXTURES --artefacts FOLDER
+
+Firefox is driven through its own remote protocol, Marionette (marionette.py), with the same
+calls as Selenium's; it needs no driver program.
 """
 import argparse
 import functools
@@ -26,7 +31,9 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import Select, WebDriverWait
+from selenium.webdriver.support.ui import WebDriverWait
+
+import marionette
 
 ARGS = None
 # Every wait ends on its event; the ceiling is generous for a busy machine.
@@ -53,8 +60,29 @@ def fixture(name):
     return Path(ARGS.fixtures, name).read_bytes()
 
 
+def start_chromium(downloads, profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = ARGS.chromium
+    for argument in ["--headless", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--user-data-dir=" + profile,
+                     "--window-size=1280,1000"]:
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {
+        "download.default_directory": str(downloads),
+        "download.prompt_for_download": False})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": str(downloads)})
+    return driver
+
+
 class Browser(unittest.TestCase):
-    """A headless Chromium with the site served on a free loopback port."""
+    """A headless browser (Chromium through Selenium, or Firefox through Marionette, with the
+    same interface) and the site served on a free loopback port."""
 
     @classmethod
     def setUpClass(cls):
@@ -62,37 +90,32 @@ class Browser(unittest.TestCase):
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.base = f"http://127.0.0.1:{cls.server.server_address[1]}/index.html"
-        cls.profile = tempfile.mkdtemp(prefix="durnix-chromium-")
         cls.downloads = Path(ARGS.artefacts, "downloads")
         shutil.rmtree(cls.downloads, ignore_errors=True)
         cls.downloads.mkdir(parents=True)
-        options = webdriver.ChromeOptions()
-        options.binary_location = ARGS.chromium
-        for argument in ["--headless", "--disable-gpu", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--user-data-dir=" + cls.profile,
-                         "--window-size=1280,1000"]:
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        options.add_experimental_option("prefs", {
-            "download.default_directory": str(cls.downloads),
-            "download.prompt_for_download": False})
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.driver = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
-        cls.driver.execute_cdp_cmd("Page.setDownloadBehavior",
-                                   {"behavior": "allow", "downloadPath": str(cls.downloads)})
+        cls.profile = None
+        if ARGS.firefox:
+            # A fresh profile a run, removed when the browser quits.
+            cls.driver = marionette.Firefox(ARGS.firefox, cls.downloads, ceiling=CEILING)
+        else:
+            cls.profile = tempfile.mkdtemp(prefix="durnix-chromium-")
+            cls.driver = start_chromium(cls.downloads, cls.profile)
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
         cls.server.shutdown()
-        shutil.rmtree(cls.profile, ignore_errors=True)
+        if cls.profile:
+            shutil.rmtree(cls.profile, ignore_errors=True)
 
     def tearDown(self):
         # Nothing the page does may leave an error in the console.
-        errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
-        self.assertEqual(errors, [])
+        self.assertEqual(self.console_errors(), [])
+
+    def console_errors(self):
+        if ARGS.firefox:
+            return self.driver.console_errors()
+        return [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
 
     # ---- helpers ----
 
@@ -125,7 +148,11 @@ class Browser(unittest.TestCase):
     def type_cell(self, values, centring):
         for id, value in zip(["a", "b", "c", "alpha", "beta", "gamma"], values):
             self.type_into(id, value)
-        Select(self.find("centring")).select_by_value(centring)
+        self.choose("centring", centring)
+
+    def choose(self, id, value):
+        # As a reader picks an option: a click on it, which changes the selection.
+        self.driver.find_element(By.CSS_SELECTOR, f"#{id} option[value='{value}']").click()
 
     def paste(self, text):
         # The text box gets the whole text at once, as a paste does.
@@ -138,7 +165,9 @@ class Browser(unittest.TestCase):
         if target.exists():
             target.unlink()
         self.find(button).click()
-        self.wait(lambda: target.exists() and not any(self.downloads.glob("*.crdownload")),
+        # Chromium and Firefox write a download under another name until it is whole.
+        self.wait(lambda: target.exists() and not any(self.downloads.glob("*.crdownload"))
+                  and not any(self.downloads.glob("*.part")),
                   "the download of " + name)
         data = target.read_bytes()
         target.unlink()
@@ -256,11 +285,11 @@ class Page(Browser):
         self.until_shown(before)
         self.assertEqual(self.jsonl(), batch({"pasted": data}, "--criterion", "3"))
         before = self.shown()
-        Select(self.find("levels")).select_by_value("first")
+        self.choose("levels", "first")
         self.until_shown(before)
         self.assertEqual(self.jsonl(), batch({"pasted": data}, "--criterion", "3", "--levels", "first"))
         before = self.shown()
-        Select(self.find("loop")).select_by_value("1")
+        self.choose("loop", "1")
         self.until_shown(before)
         self.assertEqual(self.jsonl(), batch({"pasted": data}, "--criterion", "3", "--levels", "first",
                                              "--super", "4"))
@@ -394,9 +423,23 @@ class Layout(Browser):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for option in ["--site", "--batch", "--chromium", "--chromedriver", "--fixtures", "--artefacts"]:
+    for option in ["--site", "--batch", "--fixtures", "--artefacts"]:
         parser.add_argument(option, required=True)
+    # Chromium through chromedriver, or Firefox (given by name or path) through Marionette.
+    parser.add_argument("--chromium")
+    parser.add_argument("--chromedriver")
+    parser.add_argument("--firefox")
     ARGS, rest = parser.parse_known_args()
+    if ARGS.firefox:
+        found = shutil.which(ARGS.firefox)
+        if not found:
+            # The exit status ctest takes for a skipped test.
+            print(f"page_test.py: skipped: {ARGS.firefox} is not installed "
+                  "(tools/install-deps.sh installs firefox-esr)")
+            sys.exit(77)
+        ARGS.firefox = found
+    elif not (ARGS.chromium and ARGS.chromedriver):
+        parser.error("give --chromium and --chromedriver, or --firefox")
     for name in ["site", "batch", "fixtures", "artefacts"]:
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     Path(ARGS.artefacts).mkdir(parents=True, exist_ok=True)
