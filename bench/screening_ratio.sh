@@ -7,7 +7,7 @@
 # CIF needs for its centring); and, as the worst case, a table pair whose cells lie far off
 # their lattices for their s.u.s, so that the comparison descends below every result the
 # analysis has for most of them. Prints the per-cell times of each pair, measured interleaved in
-# one run (the fastest of REPEAT runs each), their ratio, and callgrind's instructions a cell
+# one run (the least processor time of REPEAT runs each), their ratio, and callgrind's instructions a cell
 # (a run over CG_CELLS cells less one over none).
 #
 #   bench/screening_ratio.sh [BINARY] [CELLS] [REPEAT] [CG_CELLS]
@@ -85,15 +85,13 @@ file() {  # file KIND COUNT: the path of the generated file, made once
   [ -s "$path" ] || generate "$1" "$2" > "$path"
   echo "$path"
 }
-run() {  # run FILE: the batch program on one thread, pinned
-  taskset -c "$core" "$binary" --format "$format" --quiet --threads 1 "$1" > /dev/null 2>&1 || true
-}
-seconds() {  # seconds FILE: the wall time of one run
-  local start end
-  start=$(date +%s%N)
-  run "$1"
-  end=$(date +%s%N)
-  echo $(( end - start ))
+seconds() {  # seconds FILE: the processor time (user and system) of one run, in nanoseconds
+  # Processor time rather than wall time: on a shared machine the pinned core may also run
+  # other processes, which the wall time counts and the processor time does not.
+  local log=$work/time.log
+  /usr/bin/time -f "%U %S" -o "$log" taskset -c "$core" "$binary" --format "$format" --quiet \
+    --threads 1 "$1" > /dev/null 2>&1 || true
+  awk '{ printf "%.0f\n", ($1 + $2) * 1e9 }' "$log"
 }
 
 echo "durnix-batch --format $format --threads 1 pinned to core $core; $cells cells; nproc" \
