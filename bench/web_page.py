@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The web page's figures in headless Chromium, served from loopback: the sizes of the
-WebAssembly and its loader, the time from opening the page to its engine being
-ready, and the time to analyse and show 10,000 pasted table rows.
+"""The web page's figures in headless Chromium or Firefox, served from loopback: the sizes of
+the WebAssembly and its loader, the time from opening the page to its engine being ready, and
+the time to analyse and show 10,000 pasted table rows.
 
     bench/web_page.py [--site build/dev/web] [--rows 10000] [--runs 5] [--cpu N]
+                      [--browser chromium|firefox]
 
 Prints each run and the median, with the core count and the load of the machine. --cpu pins
-Chromium (and everything it starts) to one core with taskset.
+the browser (and everything it starts) to one core with taskset. Firefox is driven through
+Marionette by tests/web/marionette.py, with its caches off.
 """
 import argparse
 import functools
@@ -17,6 +19,7 @@ import shutil
 import statistics
 import subprocess
 import tempfile
+import sys
 import threading
 from pathlib import Path
 
@@ -49,34 +52,12 @@ def table(rows):
     return "\n".join(lines) + "\n"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    root = Path(__file__).resolve().parent.parent
-    parser.add_argument("--site", default=str(root / "build/dev/web"))
-    parser.add_argument("--rows", type=int, default=10000)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--cpu", type=int)
-    args = parser.parse_args()
-
-    sizes = {name: Path(args.site, name).stat().st_size
-             for name in ["durnix-web.js", "durnix-web.wasm", "durnix-web-inline.js"]}
-    print(f"durnix-web.js (the loader) {sizes['durnix-web.js']} bytes + durnix-web.wasm "
-          f"{sizes['durnix-web.wasm']} bytes = {sizes['durnix-web.js'] + sizes['durnix-web.wasm']} "
-          f"bytes; durnix-web-inline.js (both in one, for a page opened from a folder) "
-          f"{sizes['durnix-web-inline.js']} bytes")
-    print(f"nproc {os.cpu_count()}; uptime:{subprocess.run(['uptime'], capture_output=True, text=True).stdout.rstrip()}")
-
-    handler = functools.partial(QuietHandler, directory=args.site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-
-    profile = tempfile.mkdtemp(prefix="durnix-bench-")
+def start_chromium(profile, pin):
     chromium = "/usr/bin/chromium"
-    if args.cpu is not None:
+    if pin:
         # A wrapper that pins the browser and its children to one core.
         wrapper = Path(profile, "chromium")
-        wrapper.write_text(f"#!/bin/sh\nexec taskset -c {args.cpu} {chromium} \"$@\"\n")
+        wrapper.write_text("#!/bin/sh\nexec " + " ".join(pin) + f" {chromium} \"$@\"\n")
         wrapper.chmod(0o755)
         chromium = str(wrapper)
     options = webdriver.ChromeOptions()
@@ -88,14 +69,50 @@ def main():
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    root = Path(__file__).resolve().parent.parent
+    parser.add_argument("--site", default=str(root / "build/dev/web"))
+    parser.add_argument("--rows", type=int, default=10000)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--cpu", type=int)
+    parser.add_argument("--browser", choices=["chromium", "firefox"], default="chromium")
+    args = parser.parse_args()
+
+    sizes = {name: Path(args.site, name).stat().st_size
+             for name in ["durnix-web.js", "durnix-web.wasm", "durnix-web-inline.js"]}
+    print(f"durnix-web.js (the loader) {sizes['durnix-web.js']} bytes + durnix-web.wasm "
+          f"{sizes['durnix-web.wasm']} bytes = {sizes['durnix-web.js'] + sizes['durnix-web.wasm']} "
+          f"bytes; durnix-web-inline.js (both in one, for a page opened from a folder) "
+          f"{sizes['durnix-web-inline.js']} bytes")
+    print(f"{args.browser}; nproc {os.cpu_count()}; uptime:{subprocess.run(['uptime'], capture_output=True, text=True).stdout.rstrip()}")
+
+    handler = functools.partial(QuietHandler, directory=args.site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+    profile = tempfile.mkdtemp(prefix="durnix-bench-")
+    pin = ["taskset", "-c", str(args.cpu)] if args.cpu is not None else []
+    if args.browser == "firefox":
+        sys.path.insert(0, str(root / "tests/web"))
+        import marionette
+        driver = marionette.Firefox(
+            shutil.which("firefox-esr") or "firefox", Path(profile), wrapper=pin, ceiling=300,
+            preferences={"browser.cache.disk.enable": False, "browser.cache.memory.enable": False})
+    else:
+        driver = start_chromium(profile, pin)
     wait = WebDriverWait(driver, 300)
     try:
         loads = []
         for run in range(args.runs):
             # A fresh load each time: no kept copy of the site (the service worker and the
             # HTTP cache are cleared).
-            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            if args.browser == "chromium":
+                driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
             driver.get(base + "?run=" + str(run))
             ready = wait.until(lambda d: d.execute_script("return document.body.dataset.ready"))
             loads.append(float(ready))

@@ -131,12 +131,22 @@ async function checkMatrix() {
     $(id).setAttribute("aria-invalid", messages[k] ? "true" : "false");
     if (messages[k] && !shown) shown = id + ": " + messages[k];
   });
+  // Nine numbers: the matrix whole, which must not be singular.
+  if (!shown) shown = await check("matrix", matrixText());
   $("matrix-message").textContent = shown;
   return !shown;
 }
 
+function matrixText() {
+  return matrixIds.map((id) => $(id).value.trim()).join(",");
+}
+
+// The settings with a text field, and their values when the address leaves them out.
+const settingFields = ["criterion", "error", "su-k", "su-floor", "assume-su", "stability-samples"];
+const screeningDefaults = {"su-k": "3", "su-floor": "0.01", "assume-su": "", "stability-samples": "0"};
+
 async function checkSettings() {
-  const checks = await Promise.all([checkField("criterion"), checkField("error"), checkMatrix()]);
+  const checks = await Promise.all([...settingFields.map((id) => checkField(id)), checkMatrix()]);
   return checks.every(Boolean);
 }
 
@@ -148,11 +158,22 @@ function settings() {
     first: $("levels").value === "first",
     loop: Number($("loop").value),
     determinant: Number($("determinant").value),
-    matrix: matrixIds.map((id) => $(id).value.trim()).join(","),
+    matrix: matrixText(),
+    suK: $("su-k").value.trim(),
+    suFloor: $("su-floor").value.trim(),
+    assumeSu: $("assume-su").value.trim(),
+    samples: $("stability-samples").value.trim(),
+    prereduce: $("prereduce").checked,
   };
 }
 
-// ---- the address: #cell=a,b,c,alpha,beta,gamma&centring=F&criterion=1&error=0.1 ----
+// ---- the address: #cell=a,b,c,alpha,beta,gamma&centring=F&criterion=1&error=0.1, and the
+// screening's settings where they are not the defaults: &su_k=3&su_floor=0.01&
+// assume_su=a,b,c,alpha,beta,gamma&stability_samples=200&prereduce=1 ----
+
+// The address's names of the screening's fields, as the batch program's options name them.
+const screeningKeys = {"su-k": "su_k", "su-floor": "su_floor", "assume-su": "assume_su",
+  "stability-samples": "stability_samples"};
 
 function addressOfCell() {
   const parts = ["cell=" + parameters.map((p) => encodeURIComponent($(p).value.trim())).join(",")];
@@ -166,6 +187,11 @@ function addressOfCell() {
   if ($("centring").value === "X") {
     parts.push("matrix=" + matrixIds.map((id) => encodeURIComponent($(id).value.trim())).join(","));
   }
+  for (const [id, key] of Object.entries(screeningKeys)) {
+    const value = $(id).value.trim();
+    if (value !== screeningDefaults[id]) parts.push(key + "=" + encodeURIComponent(value));
+  }
+  if ($("prereduce").checked) parts.push("prereduce=1");
   return "#" + parts.join("&");
 }
 
@@ -190,6 +216,10 @@ function fillFromAddress() {
     $("centring").value = known ? letter : "P";
     if (!known) showStatus("The address names no centring \"" + values.get("centring") + "\".", true);
   }
+  for (const [id, key] of Object.entries(screeningKeys)) {
+    $(id).value = values.has(key) ? values.get(key) : screeningDefaults[id];
+  }
+  $("prereduce").checked = ["1", "true", "yes"].includes(values.get("prereduce"));
   if (values.has("matrix")) {
     values.get("matrix").split(",").forEach((text, k) => {
       if (k < 9) $(matrixIds[k]).value = text;
@@ -355,6 +385,7 @@ const columns = [
   {key: "verdict", label: "Verdict", text: (r) => r.verdict || ""},
   {key: "fom", label: "FOM", numeric: true, value: (r) => (r.bravais ? r.fomValue : null),
     show: (r) => r.fom || ""},
+  {key: "flag", label: "Flag", text: (r) => r.flag || ""},
   {key: "note", label: "Note", text: (r) => r.reason},
 ];
 
@@ -445,14 +476,20 @@ function matrixHtml(caption, rows, columnsOf, rowsOf) {
 function axesHtml(axes) {
   if (axes.length === 0) return "";
   const angleHeads = axes.map((a) => "<th scope=\"col\">" + a.nr + "</th>").join("");
+  // The deviation in double precision from the input cell, its s.u. and their ratio.
+  const screened = axes[0].delta !== undefined;
+  const screenHeads = screened ? "<th scope=\"col\">δ (°)</th><th scope=\"col\">σ(δ) (°)</th>" +
+    "<th scope=\"col\">δ/σ</th>" : "";
+  const screenCells = (a) => (screened ? ["delta", "sigma", "z"].map((k) =>
+    "<td class=\"number\">" + escape(a[k] || "–") + "</td>").join("") : "");
   return "<table class=\"axes\"><caption>Two-fold axes in use</caption><thead><tr>" +
     "<th scope=\"col\">Nr</th><th scope=\"col\">D (Å)</th><th scope=\"col\">N</th>" +
     "<th scope=\"col\">Direct</th><th scope=\"col\">Reciprocal</th><th scope=\"col\">Dot</th>" +
-    "<th scope=\"col\">Delta (°)</th>" + angleHeads + "</tr></thead><tbody>" +
+    "<th scope=\"col\">Delta (°)</th>" + screenHeads + angleHeads + "</tr></thead><tbody>" +
     axes.map((a) => "<tr><th scope=\"row\">" + a.nr + "</th><td class=\"number\">" +
       escape(a.length) + "</td><td class=\"number\">" + escape(a.partners) + "</td><td>[" +
       escape(a.direct) + "]</td><td>(" + escape(a.reciprocal) + ")</td><td class=\"number\">" +
-      escape(a.dot) + "</td><td class=\"number\">" + escape(a.deviation) + "</td>" +
+      escape(a.dot) + "</td><td class=\"number\">" + escape(a.deviation) + "</td>" + screenCells(a) +
       a.angles.map((x) => "<td class=\"number\">" + escape(x) + "</td>").join("") + "</tr>").join("") +
     "</tbody></table>";
 }
@@ -530,6 +567,7 @@ function detailsHtml(view, marks) {
         escape(r.bravais) + "</span> " + escape(r.system) + ", <span class=\"verdict " +
         (r.verdict === "metrically" ? "metric" : "pseudo") + "\">" + escape(r.verdict) +
         "</span>, FOM " + escape(r.fom) + "°</h3>");
+      if (r.lattice !== undefined) out.push(resultScreeningHtml(r));
       out.push("<div class=\"matrices\">" +
         matrixHtml("New axes from the input axes", r.matrix, ["a", "b", "c"], ["a′", "b′", "c′"]) +
         matrixHtml("Coordinates from the input coordinates", r.coordinates, ["x", "y", "z"], ["x′", "y′", "z′"]) +
@@ -540,9 +578,80 @@ function detailsHtml(view, marks) {
       out.push("<p class=\"reason\">" + (stored.results.length ? "No further result: " : "No result: ") +
         escape(stored.stop) + "</p>");
     }
+    if (stored.comparison) out.push(screeningHtml(view.reported, stored));
     out.push("</section>");
   }
   out.push("</article>");
+  return out.join("");
+}
+
+// The setting-free lattice of a result, and whether it fits within the cell's s.u.s.
+function resultScreeningHtml(r) {
+  const within = r.metricSu === "yes" ? "every axis in use within its s.u.s" :
+    r.metricSu === "no" ? "not every axis in use within its s.u.s" : "no s.u.s to judge by";
+  return "<p class=\"result-screening\">Lattice <span class=\"bravais\">" + escape(r.lattice) +
+    "</span>; " + within + (r.fomZ ? ", the largest δ/σ " + escape(r.fomZ) : "") + ".</p>";
+}
+
+// What each flag says, in plain words; a metric lattice higher than the reported one needs
+// the intensities to decide: it is a candidate, not a verdict.
+const flagWords = {
+  inconsistent: "the cell breaks the metric constraints of its own reported crystal system",
+  higher: "the metric lattice within the s.u.s (within the error without s.u.s) is higher than the " +
+    "reported one: a candidate for missed symmetry or twinning, for the intensities to decide",
+  pseudo_higher: "only the lattice within the criterion is higher than the reported one",
+  consistent: "the metric lattice agrees with the reported one",
+  unknown: "the record states no space group the tables know",
+};
+
+const warningWords = {
+  far_setting: "the cell is given in a setting far from reduced, where the single-precision " +
+    "reduction loses digits: choose “Reduce in double precision first”",
+};
+
+// The reported group, the metric lattices within the criterion, the error and the s.u.s,
+// the flag, how close the first result's decisions are, and the warnings.
+function screeningHtml(reported, stored) {
+  const c = stored.comparison;
+  const lattice = (v) => "<td class=\"bravais\">" + escape(v === null ? "–" : v) + "</td>";
+  let group = "none stated";
+  if (reported) {
+    group = escape(reported.symbol) + " (" + (reported.lattice ? escape(reported.lattice) + ", " +
+      escape(reported.system) : "unknown" + (reported.note ? ": " + escape(reported.note) : "")) +
+      "), from " + escape(reported.source);
+  }
+  const out = ["<section class=\"screening\"><h3>Reported against metric</h3>",
+    "<p>Reported space group: <span class=\"reported\">" + group + "</span></p>",
+    "<table class=\"comparison\"><caption>Lattices</caption><thead><tr><th scope=\"col\">Reported</th>" +
+    "<th scope=\"col\">Within the criterion</th><th scope=\"col\">Within the error</th>" +
+    "<th scope=\"col\">Within the s.u.s</th></tr></thead><tbody><tr>" + lattice(c.reported) +
+    lattice(c.criterion) + lattice(c.error) + lattice(c.su) + "</tr></tbody></table>",
+    "<p>Flag: <span class=\"flag " + escape(c.flag) + "\">" + escape(c.flag) + "</span>: " +
+    escape(flagWords[c.flag] || "") + ".</p>"];
+  const s = stored.stability;
+  if (s) {
+    const margin = (v) => "<td class=\"number\">" + escape(v || "–") + "</td>";
+    out.push("<table class=\"stability\"><caption>How close the first result's decisions are " +
+      "(in σ)</caption><thead><tr><th scope=\"col\">Bravais type (criterion)</th>" +
+      "<th scope=\"col\">Verdict (error)</th><th scope=\"col\">Setting (reduction)</th></tr></thead>" +
+      "<tbody><tr>" + margin(s.criterionMargin) + margin(s.verdictMargin) + margin(s.reductionMargin) +
+      "</tr></tbody></table>");
+    out.push("<p class=\"stability-flags\">" + (s.flags.length ? "Unstable: " +
+      s.flags.map((f) => "<span class=\"flag\">" + escape(f) + "</span>").join(", ") :
+      "Every decision at least 3 σ from flipping.") + "</p>");
+    if (s.samples) {
+      out.push("<p class=\"samples\">Of " + s.samples.n + " copies perturbed within the s.u.s: " +
+        "the same lattice " + escape(s.samples.sameLattice) + ", the same verdict " +
+        escape(s.samples.sameVerdict) + ", an equivalent setting " + escape(s.samples.sameSetting) + ".</p>");
+    }
+  } else {
+    out.push("<p class=\"stability-flags\">No s.u.s: no margins (give s.u.s for cells without).</p>");
+  }
+  for (const w of stored.warnings) {
+    out.push("<p class=\"warning\">Warning <span class=\"flag\">" + escape(w) + "</span>: " +
+      escape(warningWords[w] || "") + "</p>");
+  }
+  out.push("</section>");
   return out.join("");
 }
 
@@ -605,13 +714,15 @@ function bind() {
     if (lastRunOfCell && location.hash !== address) location.hash = address;
     else start(lastRun);
   };
-  for (const id of ["criterion", "error"]) {
+  for (const id of settingFields) {
     $(id).addEventListener("change", async () => {
       if (!post) return;
       if (await checkField(id)) rerun();
     });
   }
-  for (const id of ["levels", "loop", "determinant", "format"]) $(id).addEventListener("change", rerun);
+  for (const id of ["levels", "loop", "determinant", "format", "prereduce"]) {
+    $(id).addEventListener("change", rerun);
+  }
   $("matrix").addEventListener("change", rerun);
   $("table-box").addEventListener("click", (event) => {
     const button = event.target.closest("th button");

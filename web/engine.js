@@ -14,10 +14,11 @@
 function DurnixEngine(module, post) {
   const api = {
     checkParameter: module.cwrap("durnix_check_parameter", "string", ["number", "string"]),
-    checkDegrees: module.cwrap("durnix_check_degrees", "string", ["number", "string"]),
+    checkSetting: module.cwrap("durnix_check_setting", "string", ["string", "string"]),
     checkElement: module.cwrap("durnix_check_element", "string", ["string"]),
     start: module.cwrap("durnix_start", "string", [
       "string", "string", "string", "number", "number", "number", "string",
+      "string", "string", "string", "string", "number",
     ]),
     read: module.cwrap("durnix_read", null, ["string"]),
     next: module.cwrap("durnix_next", "string", ["number"]),
@@ -39,9 +40,8 @@ function DurnixEngine(module, post) {
   function check(field, text) {
     const k = parameters.indexOf(field);
     if (k >= 0) return api.checkParameter(k, text);
-    if (field === "criterion") return api.checkDegrees(0, text);
-    if (field === "error") return api.checkDegrees(1, text);
-    return api.checkElement(text);
+    if (field === "element") return api.checkElement(text);
+    return api.checkSetting(field, text);
   }
 
   const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -50,7 +50,9 @@ function DurnixEngine(module, post) {
     current = id;
     const total = inputs.reduce((sum, input) => sum + input.bytes.length, 0);
     const failure = api.start(settings.format, settings.criterion, settings.error,
-      settings.first ? 1 : 0, settings.loop, settings.determinant, settings.matrix);
+      settings.first ? 1 : 0, settings.loop, settings.determinant, settings.matrix,
+      settings.suK, settings.suFloor, settings.assumeSu, settings.samples,
+      settings.prereduce ? 1 : 0);
     kept = id;
     keptCount = 0;
     if (failure) {

@@ -13,6 +13,7 @@
 #include "formats/input_list.h"
 #include "formats/line_source.h"
 #include "formats/number_text.h"
+#include "formats/option_limits.h"
 #include "state/numbers.h"
 
 namespace durnix::batch {
@@ -28,79 +29,12 @@ CLI::Validator checked(std::function<std::string(const std::string&)> check) {
   return CLI::Validator(std::move(check), "");
 }
 
-std::optional<double> numberOf(const std::string& text) {
-  const std::optional<MeasuredNumber> number = parseMeasured(text);
-  if (!number || number->su >= 0) return std::nullopt;
-  return number->value;
-}
+// How long a run may take before its progress line shows: the batch program's own setting.
+constexpr OptionLimit kProgressAfterLimit{LimitKind::whole, 0, 86400, "0 to 86400"};
 
-// A number of degrees from `low` to `high`; `range` says which in the message.
-CLI::Validator degrees(double low, double high, const std::string& range) {
-  return checked([=](const std::string& text) -> std::string {
-    const std::optional<double> value = numberOf(text);
-    if (!value) return "\"" + text + "\" is not a number of degrees";
-    if (!(*value >= low && *value <= high)) return text + " is out of range (" + range + ")";
-    return {};
-  });
-}
-
-// A whole number from `low` to `high`; `range` says which in the message.
-CLI::Validator wholeNumber(int low, int high, const std::string& range) {
-  return checked([=](const std::string& text) -> std::string {
-    const std::optional<double> value = numberOf(text);
-    // std::trunc, not a cast to an integer: a value beyond the integers' range has none.
-    if (!value || !std::isfinite(*value) || *value != std::trunc(*value)) {
-      return "\"" + text + "\" is not a whole number";
-    }
-    if (*value < low || *value > high) return text + " is out of range (" + range + ")";
-    return {};
-  });
-}
-
-// Matrices of smaller determinant make no cell worth analysing (the console refuses them
-// too): the transformed cell's volume vanishes in the reduction and its geometry overflows.
-constexpr double kSmallestDeterminant = 1e-3;
-
-// The nine elements of the user matrix, by rows.
-std::optional<TransformMatrix> matrixOf(const std::string& text) {
-  TransformMatrix m;
-  size_t start = 0;
-  for (int k = 0; k < 9; ++k) {
-    const size_t comma = text.find(',', start);
-    if ((k < 8) != (comma != std::string::npos)) return std::nullopt;
-    const std::optional<double> value =
-        numberOf(std::string(trimmed(std::string_view(text).substr(start, comma - start))));
-    if (!value) return std::nullopt;
-    m(k / 3 + 1, k % 3 + 1) = stored(*value);
-    start = comma + 1;
-  }
-  return m;
-}
-
-// A number within [low, high]; `range` says which in the message.
-CLI::Validator numberWithin(double low, double high, const std::string& range) {
-  return checked([=](const std::string& text) -> std::string {
-    const std::optional<double> value = numberOf(text);
-    if (!value) return "\"" + text + "\" is not a number";
-    if (*value < low || *value > high) return text + " is out of range (" + range + ")";
-    return {};
-  });
-}
-
-// The six uncertainties of --assume-su: a, b, c in Angstrom, alpha, beta, gamma in degrees.
-std::optional<std::array<double, 6>> uncertaintiesOf(const std::string& text) {
-  std::array<double, 6> su{};
-  size_t start = 0;
-  for (size_t k = 0; k < 6; ++k) {
-    const size_t comma = text.find(',', start);
-    if ((k < 5) != (comma != std::string::npos)) return std::nullopt;
-    const std::optional<double> value =
-        numberOf(std::string(trimmed(std::string_view(text).substr(start, comma - start))));
-    if (!value || *value < 0) return std::nullopt;
-    su[k] = *value;
-    start = comma + 1;
-  }
-  return su;
+// A validator of a setting with its limits (formats/option_limits.h).
+CLI::Validator within(const OptionLimit& limit) {
+  return checked([limit](const std::string& text) { return optionValue(limit, text).problem; });
 }
 
 constexpr screening::Flag kFlags[] = {screening::Flag::inconsistent, screening::Flag::higher,
@@ -162,47 +96,35 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                  "the 2-axis criterion: direct and reciprocal rows within DEG degrees "
                  "(0.01 to 5)")
       ->type_name("DEG")
-      ->check(degrees(0.01, 5, "0.01 to 5 degrees"))
+      ->check(within(kCriterionLimit))
       ->capture_default_str();
   app.add_option("--error", error,
                  "the experimental error: \"metrically\" within DEG degrees (at most 1)")
       ->type_name("DEG")
-      ->check(degrees(0, 1, "0 or more, at most 1 degree"))
+      ->check(within(kErrorLimit))
       ->capture_default_str();
   CLI::Option* superOption =
       app.add_option("--super", super, "super-cell search: stored matrices of determinant 2..N")
           ->type_name("N")
-          ->check(wholeNumber(2, 4, "2, 3 or 4"));
+          ->check(within(kDeterminantLimit));
   CLI::Option* subOption =
       app.add_option("--sub", sub, "sub-cell search: stored matrices of determinant 1/2..1/N")
           ->type_name("N")
-          ->check(wholeNumber(2, 4, "2, 3 or 4"));
+          ->check(within(kDeterminantLimit));
   superOption->excludes(subOption);
   app.add_option("--matrix", matrix,
                  "the user matrix m11,m12,...,m33 (row i: new axis i) for cells of centring X")
-      ->check(checked([](const std::string& text) -> std::string {
-        const std::optional<TransformMatrix> m = matrixOf(text);
-        if (!m) return "\"" + text + "\" is not nine numbers m11,m12,...,m33";
-        for (float element : m->element) {
-          if (!std::isfinite(element)) {
-            return "\"" + text + "\" has an element beyond the single-precision range";
-          }
-        }
-        if (!(std::fabs(m->determinant()) >= kSmallestDeterminant)) {
-          return "\"" + text + "\" is singular (determinant below 0.001)";
-        }
-        return {};
-      }))
+      ->check(checked([](const std::string& text) { return userMatrixValue(text).problem; }))
       ->type_name("M11,...,M33");
   app.add_option("--threads", options.threads, "analysing threads (default: every core)")
       ->type_name("N")
-      ->check(wholeNumber(1, 4096, "1 to 4096"));
+      ->check(within(kThreadsLimit));
   app.add_flag("--quiet", options.quiet, "no progress line on a terminal");
   int progressAfter = 1;
   app.add_option("--progress-after", progressAfter,
                  "the progress line shows once the run has taken S seconds")
       ->type_name("S")
-      ->check(wholeNumber(0, 86400, "0 to 86400"))
+      ->check(within(kProgressAfterLimit))
       ->capture_default_str();
   bool recursive = false, nulSeparated = false;
   std::string filesFrom;
@@ -223,26 +145,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
   app.add_option("--su-k", suK,
                  "an axis fits within the s.u.s when its deviation is at most K sigma")
       ->type_name("K")
-      ->check(numberWithin(0, 100, "0 to 100"))
+      ->check(within(kSuKLimit))
       ->capture_default_str();
   app.add_option("--su-floor", suFloor,
                  "... or at most DEG degrees, for s.u.s that are too small (at most 1)")
       ->type_name("DEG")
-      ->check(degrees(0, 1, "0 or more, at most 1 degree"))
+      ->check(within(kSuFloorLimit))
       ->capture_default_str();
   app.add_option("--assume-su", assumeSu,
                  "s.u.s for the records that have none: a,b,c (A), alpha,beta,gamma (degrees)")
       ->type_name("A,B,C,AL,BE,GA")
-      ->check(checked([](const std::string& text) -> std::string {
-        return uncertaintiesOf(text) ? ""
-                                     : "\"" + text +
-                                           "\" is not six uncertainties a,b,c,alpha,"
-                                           "beta,gamma (0 or more)";
-      }));
+      ->check(checked([](const std::string& text) { return assumedUncertainties(text).problem; }));
   app.add_option("--stability-samples", samples,
                  "analyse N copies of each cell perturbed within its s.u.s (fixed seed)")
       ->type_name("N")
-      ->check(wholeNumber(0, 100000, "0 to 100000"));
+      ->check(within(kStabilitySamplesLimit));
   app.add_flag("--prereduce", prereduce,
                "reduce each cell in double precision before the analysis (for far settings); "
                "the matrices stay relative to the input cell");
@@ -306,8 +223,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                           : levels == "metric" ? Levels::metric
                                                : Levels::all;
   // Held as the console holds its criteria: stored single-precision values.
-  options.analysis.axisCriterion = stored(*numberOf(criterion));
-  options.analysis.experimentalError = stored(*numberOf(error));
+  options.analysis.axisCriterion = stored(optionValue(kCriterionLimit, criterion).value);
+  options.analysis.experimentalError = stored(optionValue(kErrorLimit, error).value);
   if (super > 0 || sub > 0) {
     options.analysis.loop = super > 0 ? CellLoop::super : CellLoop::sub;
     options.analysis.determinantLimit = super > 0 ? super : sub;
@@ -322,12 +239,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                                      options.output.format != OutputFormat::summary;
   options.output.loop = options.analysis.loop;
   options.output.determinantLimit = options.analysis.determinantLimit;
-  if (!matrix.empty()) options.userMatrix = *matrixOf(matrix);
+  if (!matrix.empty()) options.userMatrix = userMatrixValue(matrix).matrix;
   options.output.analysis = options.analysis;
   screening::ScreeningSettings& screen = options.output.screening;
-  screen.suK = *numberOf(suK);
-  screen.suFloor = *numberOf(suFloor);
-  if (!assumeSu.empty()) screen.assumedSu = uncertaintiesOf(assumeSu);
+  screen.suK = optionValue(kSuKLimit, suK).value;
+  screen.suFloor = optionValue(kSuFloorLimit, suFloor).value;
+  if (!assumeSu.empty()) screen.assumedSu = assumedUncertainties(assumeSu).su;
   screen.stabilitySamples = samples;
   screen.prereduce = prereduce;
   for (const std::string& name : flags) options.output.onlyFlags.push_back(*flagOfName(name));

@@ -35,8 +35,8 @@ void addRow(Matrix3& product, int row, const Matrix3& q, double c, int k, int m)
 
 }  // namespace
 
-Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGuard& guard,
-               std::vector<ReductionStep>* trace) {
+DURNIX_HOT Reduced reduce(const MetricTensor& g, const TransformMatrix& start,
+                          ReductionGuard& guard, std::vector<ReductionStep>* trace) {
   const int applicationsBefore = guard.applications();
   TransformMatrix transform = start;
   ReductionParameters p{quantised(100.0 * g(1, 1)),       quantised(100.0 * g(2, 2)),

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <thread>
 
+#include "formats/option_limits.h"
 #include "formats/output_text.h"
 #include "formats/record.h"
 #include "state/numbers.h"
@@ -17,7 +18,7 @@
 namespace durnix::python {
 namespace {
 
-constexpr int kMaxThreads = 4096;
+constexpr int kMaxThreads = static_cast<int>(formats::kThreadsLimit.high);
 
 std::string reprOf(const py::handle& value) { return py::repr(value).cast<std::string>(); }
 
@@ -87,18 +88,18 @@ double finiteNumber(const char* name, const py::handle& value) {
   return number;
 }
 
-// A stored number of degrees within [low, high], as the batch program's options: the
-// criterion from 0.01 (below it the single-precision axis test cannot tell pairs apart and
-// the classification builds degenerate cells), the error and the s.u. floor from 0.
-float degreesOf(const char* name, const py::handle& value, double low, double high) {
+// A stored number of degrees within the limit of the batch program's option (the criterion,
+// the error, the s.u. floor).
+float degreesOf(const char* name, const py::handle& value, const formats::OptionLimit& limit) {
   const double number = finiteNumber(name, value);
-  if (!(number >= low && number <= high)) {
+  if (!formats::withinLimit(limit, number)) {
     const auto text = [](double x) {
       std::string t = py::repr(py::float_(x)).cast<std::string>();
       return t.size() > 2 && t.ends_with(".0") ? t.substr(0, t.size() - 2) : t;
     };
-    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is out of range (" + text(low) +
-                        " to " + text(high) + (high == 1 ? " degree)" : " degrees)"));
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is out of range (" +
+                        text(limit.low) + " to " + text(limit.high) +
+                        (limit.high == 1 ? " degree)" : " degrees)"));
   }
   return stored(number);
 }
@@ -120,14 +121,21 @@ long long wholeNumberOf(const char* name, const py::handle& value) {
   return number;
 }
 
+// A whole number within the limit of the batch program's option, named by its range.
+long long wholeNumberWithin(const char* name, const py::handle& value,
+                            const formats::OptionLimit& limit) {
+  const long long number = wholeNumberOf(name, value);
+  if (!formats::withinLimit(limit, static_cast<double>(number))) {
+    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is out of range (" +
+                        limit.range + ")");
+  }
+  return number;
+}
+
 // super or sub: None, or 2, 3 or 4.
 int determinantLimitOf(const char* name, const py::handle& value) {
   if (value.is_none()) return 0;
-  const long long limit = wholeNumberOf(name, value);
-  if (limit < 2 || limit > 4) {
-    throw ArgumentError(std::string(name) + " " + reprOf(value) + " is out of range (2, 3 or 4)");
-  }
-  return static_cast<int>(limit);
+  return static_cast<int>(wholeNumberWithin(name, value, formats::kDeterminantLimit));
 }
 
 // Six numbers of 0 or more from a sequence or an array; NaN where `nanAllowed` lets one be
@@ -175,21 +183,18 @@ screening::ScreeningSettings screeningOf(const py::handle& screening) {
     const std::string name = py::str(key).cast<std::string>();
     if (name == "su_k") {
       const double k = finiteNumber("su_k", value);
-      if (k < 0 || k > 100) {
-        throw ArgumentError("su_k " + reprOf(value) + " is out of range (0 to 100)");
+      if (!formats::withinLimit(formats::kSuKLimit, k)) {
+        throw ArgumentError("su_k " + reprOf(value) + " is out of range (" +
+                            formats::kSuKLimit.range + ")");
       }
       settings.suK = k;
     } else if (name == "su_floor") {
-      settings.suFloor = degreesOf("su_floor", value, 0, 1);
+      settings.suFloor = degreesOf("su_floor", value, formats::kSuFloorLimit);
     } else if (name == "assume_su") {
       if (!value.is_none()) settings.assumedSu = sixNumbers("assume_su", value, false);
     } else if (name == "stability_samples") {
-      const long long samples = wholeNumberOf("stability_samples", value);
-      if (samples < 0 || samples > 100000) {
-        throw ArgumentError("stability_samples " + reprOf(value) +
-                            " is out of range (0 to 100000)");
-      }
-      settings.stabilitySamples = static_cast<int>(samples);
+      settings.stabilitySamples = static_cast<int>(
+          wholeNumberWithin("stability_samples", value, formats::kStabilitySamplesLimit));
     } else if (name == "prereduce") {
       if (!PyBool_Check(value.ptr())) {
         throw ArgumentError("prereduce " + reprOf(value) + " is not True or False");
@@ -342,7 +347,7 @@ TransformMatrix matrixOf(const py::handle& matrix) {
     }
   }
   const double determinant = m.determinant();
-  if (!(std::fabs(determinant) >= 0.001)) {
+  if (!(std::fabs(determinant) >= formats::kSmallestDeterminant)) {
     throw ArgumentError("matrix " + reprOf(matrix) + " is singular: its determinant " +
                         py::repr(py::float_(determinant)).cast<std::string>() +
                         " is below 0.001 in magnitude");
@@ -355,8 +360,8 @@ AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
                           const py::handle& matrix, const py::handle& screening) {
   AnalysisOptions options;
   options.screening = screeningOf(screening);
-  options.settings.axisCriterion = degreesOf("criterion", criterion, 0.01, 5);
-  options.settings.experimentalError = degreesOf("error", error, 0, 1);
+  options.settings.axisCriterion = degreesOf("criterion", criterion, formats::kCriterionLimit);
+  options.settings.experimentalError = degreesOf("error", error, formats::kErrorLimit);
   bool first = false;
   if (PyUnicode_Check(levels.ptr()) && py::str(levels).cast<std::string>() == "first") {
     first = true;
@@ -389,11 +394,7 @@ int threadsOf(const py::handle& threads) {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
   }
-  const long long count = wholeNumberOf("threads", threads);
-  if (count < 1 || count > kMaxThreads) {
-    throw ArgumentError("threads " + reprOf(threads) + " is out of range (1 to 4096)");
-  }
-  return static_cast<int>(count);
+  return static_cast<int>(wholeNumberWithin("threads", threads, formats::kThreadsLimit));
 }
 
 std::string shortestText(float value) {

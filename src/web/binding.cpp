@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "formats/input_format.h"
 #include "formats/json_record.h"
 #include "formats/number_text.h"
+#include "formats/option_limits.h"
 #include "formats/output_text.h"
 #include "formats/record.h"
 #include "pictures/number_format.h"
@@ -82,6 +84,39 @@ void appendValue(TextBuffer& out, const char* key, float value) {
   appendShortest(out, value);
 }
 
+// A number of the screening (double precision) with a fixed number of decimals, "" when it
+// has none: deviations and uncertainties to 0.0001 degree, z values to 0.1.
+std::string fixedText(std::optional<double> value, int decimals) {
+  if (!value || !std::isfinite(*value)) return {};
+  char text[400];
+  const auto written =
+      std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals);
+  return std::string(text, static_cast<size_t>(written.ptr - text));
+}
+
+void appendFixed(TextBuffer& out, const char* key, std::optional<double> value, int decimals) {
+  appendString(out, key, fixedText(value, decimals));
+}
+
+void appendNullableText(TextBuffer& out, const char* key, const std::optional<std::string>& text) {
+  appendKey(out, key);
+  if (text) {
+    appendJsonString(out, *text);
+  } else {
+    out.append("null");
+  }
+}
+
+void appendTexts(TextBuffer& out, const char* key, const std::vector<std::string>& texts) {
+  appendKey(out, key);
+  out += '[';
+  for (size_t n = 0; n < texts.size(); ++n) {
+    if (n > 0) out += ',';
+    appendJsonString(out, texts[n]);
+  }
+  out += ']';
+}
+
 void appendCell(TextBuffer& out, const char* key, const CellParameters& cell) {
   appendKey(out, key);
   out += '[';
@@ -124,8 +159,16 @@ std::string rowText(const std::array<float, 3>& row) {
          picture(kRowIndex, row[2]);
 }
 
-void appendAxis(TextBuffer& out, const TwoFoldAxis& axis, size_t number, size_t count) {
+void appendAxis(TextBuffer& out, const TwoFoldAxis& axis, size_t number, size_t count,
+                const screening::AxisScreening* screened) {
   out += '{';
+  if (screened != nullptr) {
+    // The deviation recomputed in double precision from the input cell, its uncertainty from
+    // the cell's s.u.s and their ratio.
+    appendFixed(out, "delta", screened->delta, 4);
+    appendFixed(out, "sigma", screened->sigma, 4);
+    appendFixed(out, "z", screened->z, 1);
+  }
   appendKey(out, "nr");
   out.append(std::to_string(number));
   appendPicture(out, "length", kEdge, axis.length);
@@ -145,8 +188,14 @@ void appendAxis(TextBuffer& out, const TwoFoldAxis& axis, size_t number, size_t 
   out.append("]}");
 }
 
-void appendResult(TextBuffer& out, const ClassificationResult& result) {
+void appendResult(TextBuffer& out, const ClassificationResult& result,
+                  const screening::ResultScreening* screened) {
   out += '{';
+  if (screened != nullptr) {
+    appendString(out, "lattice", screened->lattice);
+    appendFixed(out, "fomZ", screened->fomZ, 1);
+    appendString(out, "metricSu", !screened->metricSu ? "" : *screened->metricSu ? "yes" : "no");
+  }
   std::string bravais(systemLetter(result.system));
   bravais.append(centringLetter(result.centring));
   appendString(out, "bravais", bravais);
@@ -163,7 +212,9 @@ void appendResult(TextBuffer& out, const ClassificationResult& result) {
   out += '[';
   for (size_t n = 0; n < result.axes.size(); ++n) {
     if (n > 0) out += ',';
-    appendAxis(out, result.axes[n], n + 1, result.axes.size());
+    const bool withScreening = screened != nullptr && n < screened->axes.size();
+    appendAxis(out, result.axes[n], n + 1, result.axes.size(),
+               withScreening ? &screened->axes[n] : nullptr);
   }
   out.append("]}");
 }
@@ -196,7 +247,46 @@ std::optional<Analysis> analysed(CellRecord& record, const Run& r) {
   }
 }
 
-void appendStoredMatrix(TextBuffer& out, const CellAnalysis& cell, const Run& s) {
+// The comparison of the reported and the metric lattices, the margins of the decisions and
+// the warnings of a stored matrix's screening.
+void appendCellScreening(TextBuffer& out, const screening::CellScreening& screened) {
+  appendKey(out, "comparison");
+  out += '{';
+  appendNullableText(out, "reported", screened.comparison.reported);
+  appendNullableText(out, "criterion", screened.comparison.criterion);
+  appendNullableText(out, "error", screened.comparison.error);
+  appendNullableText(out, "su", screened.comparison.su);
+  appendString(out, "flag", screening::flagName(screened.comparison.flag));
+  out += '}';
+  appendKey(out, "stability");
+  if (!screened.stability) {
+    out.append("null");
+  } else {
+    const screening::Stability& s = *screened.stability;
+    out += '{';
+    appendFixed(out, "criterionMargin", s.criterionMargin, 1);
+    appendFixed(out, "verdictMargin", s.verdictMargin, 1);
+    appendFixed(out, "reductionMargin", s.reductionMargin, 1);
+    appendTexts(out, "flags", s.flags);
+    appendKey(out, "samples");
+    if (!s.samples) {
+      out.append("null");
+    } else {
+      out += '{';
+      appendKey(out, "n");
+      out.append(std::to_string(s.samples->n));
+      appendFixed(out, "sameLattice", s.samples->sameLattice, 3);
+      appendFixed(out, "sameVerdict", s.samples->sameVerdict, 3);
+      appendFixed(out, "sameSetting", s.samples->sameSetting, 3);
+      out += '}';
+    }
+    out += '}';
+  }
+  appendTexts(out, "warnings", screened.warnings);
+}
+
+void appendStoredMatrix(TextBuffer& out, const CellAnalysis& cell, const Run& s,
+                        const screening::CellScreening* screened) {
   out += '{';
   if (s.records.loop != CellLoop::none) {
     appendKey(out, "position");
@@ -220,10 +310,12 @@ void appendStoredMatrix(TextBuffer& out, const CellAnalysis& cell, const Run& s)
   const size_t shown = shownResults(cell, s.records.levels);
   for (size_t n = 0; n < shown; ++n) {
     if (n > 0) out += ',';
-    appendResult(out, cell.results[n]);
+    const bool withScreening = screened != nullptr && n < screened->results.size();
+    appendResult(out, cell.results[n], withScreening ? &screened->results[n] : nullptr);
   }
   out += ']';
   appendString(out, "stop", cell.stop == Stop::none ? std::string_view() : stopReason(cell.stop));
+  if (screened != nullptr) appendCellScreening(out, *screened);
   out += '}';
 }
 
@@ -273,11 +365,27 @@ void appendView(TextBuffer& out, const CellRecord& record, const Analysis* analy
   } else if (analysis == nullptr) {
     appendString(out, "message", error);
   } else {
+    const screening::RecordScreening screened = screenedRecord(record, *analysis, s.records);
+    // The space group the record states: its symbol and where it was read, and the lattice
+    // the tables make of it.
+    appendKey(out, "reported");
+    if (!screened.reported) {
+      out.append("null");
+    } else {
+      out += '{';
+      appendString(out, "symbol", screened.reported->symbol);
+      appendString(out, "source", screened.reported->source);
+      appendString(out, "lattice", screened.reported->known ? screened.reported->lattice : "");
+      appendString(out, "system", screened.reported->known ? screened.reported->system : "");
+      appendString(out, "note", screened.reported->note);
+      out += '}';
+    }
     appendKey(out, "stored");
     out += '[';
     for (size_t n = 0; n < analysis->cells.size(); ++n) {
       if (n > 0) out += ',';
-      appendStoredMatrix(out, analysis->cells[n], s);
+      appendStoredMatrix(out, analysis->cells[n], s,
+                         n < screened.cells.size() ? &screened.cells[n] : nullptr);
     }
     out += ']';
   }
@@ -355,24 +463,44 @@ void appendSummary(TextBuffer& out, const CellRecord& record, const Analysis* an
     appendString(out, "verdict", first->verdict == Verdict::metric ? "metrically" : "pseudo");
     appendPicture(out, "fom", kFom, first->figureOfMerit);
     appendValue(out, "fomValue", first->figureOfMerit);
+    // The flag of the comparison of the reported and the metric lattices, for the table: as
+    // the batch program's text, only where the record states a group or has s.u.s (a long
+    // table of bare cells is shown without the screening's work).
+    if (record.reported || record.hasSu()) {
+      const screening::RecordScreening screened = screenedRecord(record, *analysis, r.records);
+      if (!screened.cells.empty()) {
+        appendString(out, "flag", screening::flagName(screened.cells.front().comparison.flag));
+      }
+    }
   }
   appendString(out, "reason", reason);
   out += '}';
 }
 
-// A number of degrees from `low` to `high`, as the batch program checks its criteria (the
-// criterion from 0.01, below which the single-precision axis test cannot tell a pair within
-// it): the message, empty when the text is right.
-std::string degreesMessage(const std::string& text, double low, double high,
-                           std::optional<float>& value) {
-  const std::optional<MeasuredNumber> number = parseMeasured(trimmed(text));
-  if (!number || number->su >= 0) return "\"" + text + "\" is not a number of degrees";
-  if (!(number->value >= low && number->value <= high)) {
-    return text + " is out of range (" +
-           (high == 1 ? "0 or more, at most 1 degree)" : "0.01 to 5 degrees)");
+// The setting of a field of the page (by its id) and its limits: "" for the fields without
+// limits of their own.
+const OptionLimit* limitOfField(std::string_view field) {
+  if (field == "criterion") return &kCriterionLimit;
+  if (field == "error") return &kErrorLimit;
+  if (field == "su-k") return &kSuKLimit;
+  if (field == "su-floor") return &kSuFloorLimit;
+  if (field == "stability-samples") return &kStabilitySamplesLimit;
+  return nullptr;
+}
+
+// The message for the text of a setting's field, as the batch program gives it for its option,
+// or "": the limited numbers, the assumed s.u.s (empty: none) and the user matrix.
+std::string settingProblem(std::string_view field, std::string_view text) {
+  if (const OptionLimit* limit = limitOfField(field)) {
+    return optionValue(*limit, trimmed(text)).problem;
   }
-  value = stored(number->value);
-  return {};
+  if (field == "assume-su") {
+    return trimmed(text).empty() ? std::string() : assumedUncertainties(trimmed(text)).problem;
+  }
+  // The page sends the matrix always; none is the unit matrix.
+  if (field == "matrix")
+    return trimmed(text).empty() ? std::string() : userMatrixValue(text).problem;
+  return "unknown setting " + std::string(field);
 }
 
 }  // namespace
@@ -395,11 +523,10 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_check_parameter(int k, const char* text)
   return give(record.kind == RecordKind::readError ? record.message : std::string());
 }
 
-// The message for the criterion (which 0) or the experimental error (which 1), or "".
-EMSCRIPTEN_KEEPALIVE const char* durnix_check_degrees(int which, const char* text) {
-  std::optional<float> value;
-  return give(which == 0 ? degreesMessage(text, 0.01, 5, value)
-                         : degreesMessage(text, 0, 1, value));
+// The message for the text of a setting's field (criterion, error, su-k, su-floor,
+// stability-samples, assume-su, matrix), or "".
+EMSCRIPTEN_KEEPALIVE const char* durnix_check_setting(const char* field, const char* text) {
+  return give(settingProblem(field, text));
 }
 
 // The message for an element of the user matrix, or "".
@@ -411,50 +538,54 @@ EMSCRIPTEN_KEEPALIVE const char* durnix_check_element(const char* text) {
   return give({});
 }
 
-// Starts a run: `format` as --input names it, the criteria as texts, `first` for the first
-// result only, `loop` 0 none, 1 super, 2 sub up to determinant `determinant`, `matrix`
-// m11,...,m33 for cells of centring X. Returns "" or the message of the first wrong setting,
-// after its field's name and a tab.
+// Starts a run with the page's settings, as the batch program's options name them: `format`
+// as --input, `first` for --levels first, `loop` 0 none, 1 --super, 2 --sub with
+// `determinant`, `matrix` m11,...,m33 for cells of centring X; the texts of --criterion,
+// --error, --su-k, --su-floor, --assume-su (empty: none) and --stability-samples, and
+// `prereduce`. Returns "" or the message of the first wrong setting, after its field's id and
+// a tab.
 EMSCRIPTEN_KEEPALIVE const char* durnix_start(const char* format, const char* criterion,
                                               const char* error, int first, int loop,
-                                              int determinant, const char* matrix) {
+                                              int determinant, const char* matrix, const char* suK,
+                                              const char* suFloor, const char* assumeSu,
+                                              const char* samples, int prereduce) {
   run.reset();
   auto r = std::make_unique<Run>();
-  std::optional<float> value;
-  std::string message = degreesMessage(criterion, 0.01, 5, value);
-  if (!message.empty()) return give("criterion\t" + message);
-  r->analysis.axisCriterion = *value;
-  message = degreesMessage(error, 0, 1, value);
-  if (!message.empty()) return give("error\t" + message);
-  r->analysis.experimentalError = *value;
+  const std::pair<const char*, const char*> fields[] = {
+      {"criterion", criterion}, {"error", error},        {"su-k", suK},
+      {"su-floor", suFloor},    {"assume-su", assumeSu}, {"stability-samples", samples},
+      {"matrix", matrix}};
+  for (const auto& [field, text] : fields) {
+    const std::string problem = settingProblem(field, text);
+    if (!problem.empty()) return give(std::string(field) + "\t" + problem);
+  }
+  // Held as the console holds its criteria: stored single-precision values.
+  r->analysis.axisCriterion = stored(optionValue(kCriterionLimit, trimmed(criterion)).value);
+  r->analysis.experimentalError = stored(optionValue(kErrorLimit, trimmed(error)).value);
   const std::optional<InputFormat> input = inputFormatOfName(format);
   if (!input) return give(std::string("format\tunknown input format \"") + format + "\"");
   r->format = *input;
   if (loop != 0) {
-    if (determinant < 2 || determinant > 4) return give("determinant\tout of range (2, 3 or 4)");
+    const OptionValue limit = optionValue(kDeterminantLimit, std::to_string(determinant));
+    if (!limit.problem.empty()) return give("determinant\t" + limit.problem);
     r->analysis.loop = loop == 1 ? CellLoop::super : CellLoop::sub;
     r->analysis.determinantLimit = determinant;
   }
   // Without a cell loop the descent may end after its first result; in a loop the next stored
   // matrix carries on from the last pass, so the whole descent is needed.
   r->analysis.firstResultOnly = first != 0 && r->analysis.loop == CellLoop::none;
-  const std::string elements(matrix);
-  size_t start = 0;
-  for (int k = 0; k < 9 && !elements.empty(); ++k) {
-    const size_t comma = elements.find(',', start);
-    const std::string_view text = trimmed(std::string_view(elements).substr(
-        start, comma == std::string::npos ? comma : comma - start));
-    const std::optional<MeasuredNumber> number = parseMeasured(text);
-    if (!number || number->su >= 0) {
-      return give("matrix\t\"" + std::string(text) + "\" is not a number");
-    }
-    r->userMatrix(k / 3 + 1, k % 3 + 1) = stored(number->value);
-    start = comma == std::string::npos ? elements.size() : comma + 1;
-  }
+  if (!trimmed(matrix).empty()) r->userMatrix = userMatrixValue(matrix).matrix;
   r->records.levels = first != 0 ? Levels::first : Levels::all;
   r->records.loop = r->analysis.loop;
   r->records.determinantLimit = r->analysis.determinantLimit;
   r->records.analysis = r->analysis;
+  screening::ScreeningSettings& screen = r->records.screening;
+  screen.suK = optionValue(kSuKLimit, trimmed(suK)).value;
+  screen.suFloor = optionValue(kSuFloorLimit, trimmed(suFloor)).value;
+  if (!trimmed(assumeSu).empty()) screen.assumedSu = assumedUncertainties(trimmed(assumeSu)).su;
+  screen.stabilitySamples =
+      static_cast<int>(optionValue(kStabilitySamplesLimit, trimmed(samples)).value);
+  screen.prereduce = prereduce != 0;
   run = std::move(r);
   return give({});
 }

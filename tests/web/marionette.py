@@ -30,6 +30,7 @@ PREFERENCES = {
     "app.shield.optoutstudies.enabled": False,
     "app.update.disabledForTesting": True,
     "browser.aboutwelcome.enabled": False,
+    "browser.download.alwaysOpenPanel": False,
     "browser.download.always_ask_before_handling_new_types": False,
     "browser.download.folderList": 2,
     "browser.download.manager.showWhenStarting": False,
@@ -142,16 +143,19 @@ class Element:
 class Firefox:
     """A headless Firefox with a fresh profile, removed on quit, driven through Marionette."""
 
-    def __init__(self, binary, downloads, width=1280, height=1000, ceiling=120, wrapper=()):
+    def __init__(self, binary, downloads, width=1280, height=1000, ceiling=120, wrapper=(),
+                 preferences=None):
+        """`wrapper` is a command that starts Firefox (taskset -c N), `preferences` more of
+        the profile's preferences."""
         self.profile = tempfile.mkdtemp(prefix="durnix-firefox-")
         self.port = free_port()
-        preferences = dict(PREFERENCES)
+        preferences = {**PREFERENCES, **(preferences or {})}
         preferences["marionette.port"] = self.port
         preferences["browser.download.dir"] = str(downloads)
         with open(Path(self.profile, "user.js"), "w") as prefs:
             for name, value in preferences.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-        # Firefox runs as root without complaint; it needs a home it may write to.
+        # Firefox runs as root as it is (Chromium needs --no-sandbox there).
         environment = dict(os.environ, MOZ_HEADLESS="1", MOZ_CRASHREPORTER_DISABLE="1",
                            MOZ_HEADLESS_WIDTH=str(width), MOZ_HEADLESS_HEIGHT=str(height))
         self.output = tempfile.TemporaryFile()

@@ -129,6 +129,9 @@ class Browser(unittest.TestCase):
             self.fail(f"waiting for {what}: {error}")
 
     def open(self, address=""):
+        # A fresh page each time: from the same page a new address would only change its
+        # fragment, and the page in hand would stay.
+        self.driver.get("about:blank")
         self.driver.get(self.base + address)
         self.wait(lambda: self.find("status").text != "Loading the analysis…"
                   and self.driver.execute_script("return document.body.dataset.ready"),
@@ -332,11 +335,24 @@ class Page(Browser):
         self.wait(lambda: self.message("a"), "the message of a")
         self.assertEqual(self.message("a"), 'a: "abc" is not a number')
         self.assertEqual(self.find("a").get_attribute("aria-invalid"), "true")
-        # The criteria have the batch program's limits and messages.
+        # The settings have the batch program's limits and messages (the fields are named as
+        # its options are).
         cases = [("criterion", "7", "7 is out of range (0.01 to 5 degrees)"),
                  ("criterion", "0", "0 is out of range (0.01 to 5 degrees)"),
                  ("error", "1.5", "1.5 is out of range (0 or more, at most 1 degree)"),
-                 ("error", "x", '"x" is not a number of degrees')]
+                 ("error", "x", '"x" is not a number of degrees'),
+                 ("su-k", "101", "101 is out of range (0 to 100)"),
+                 ("su-k", "k", '"k" is not a number'),
+                 ("su-floor", "2", "2 is out of range (0 or more, at most 1 degree)"),
+                 ("stability-samples", "2.5", '"2.5" is not a whole number'),
+                 ("stability-samples", "100001", "100001 is out of range (0 to 100000)"),
+                 ("assume-su", "0.001,0.001",
+                  '"0.001,0.001" is not six uncertainties a,b,c,alpha,beta,gamma (0 or more)'),
+                 ("assume-su", "0.001,0.001,0.001,0.01,-0.01,0.01",
+                  '"0.001,0.001,0.001,0.01,-0.01,0.01" is not six uncertainties '
+                  'a,b,c,alpha,beta,gamma (0 or more)')]
+        good = {"criterion": "1", "error": "0.1", "su-k": "3", "su-floor": "0.01",
+                "stability-samples": "0", "assume-su": ""}
         for field, text, expected in cases:
             with self.subTest(field=field, text=text):
                 self.type_into(field, text)
@@ -346,9 +362,20 @@ class Page(Browser):
                 result = subprocess.run([ARGS.batch, "--" + field, text, "-"], input=b"",
                                         capture_output=True)
                 self.assertIn(expected, result.stderr.decode())
-                self.type_into(field, "1" if field == "criterion" else "0.1")
+                self.type_into(field, good[field])
                 self.find(field).send_keys(Keys.TAB)
                 self.wait(lambda: not self.message(field), "the message of " + field + " to go")
+        # A singular user matrix: its message beside the matrix, as the batch program's.
+        self.type_into("a", "5")
+        self.type_into("m22", "0")
+        self.find("analyse-cell").click()
+        self.wait(lambda: self.message("matrix"), "the message of the matrix")
+        result = subprocess.run([ARGS.batch, "--matrix", "1,0,0,0,0,0,0,0,1", "-"], input=b"",
+                                capture_output=True)
+        self.assertEqual(self.message("matrix"),
+                         '"1,0,0,0,0,0,0,0,1" is singular (determinant below 0.001)')
+        self.assertIn(self.message("matrix"), result.stderr.decode())
+        self.type_into("m22", "1")
         # A text in no format the programs read: its reason, as the batch program gives it.
         self.paste("hello, world\n")
         before = self.shown()
@@ -360,6 +387,151 @@ class Page(Browser):
         self.find("analyse-text").click()
         self.wait(lambda: self.message("text"), "the message of the text box")
         self.assertEqual(self.message("text"), "Paste a text first.")
+
+
+class Screening(Browser):
+    """The screening's settings and what the details show of it: the reported group, the
+    lattices compared and the flag, the axes' deviations with their uncertainties, the margins
+    and the warnings, against the batch program's records with the same options."""
+
+    OPTIONS = {"su-k": "2", "su-floor": "0.02",
+               "assume-su": "0.001,0.001,0.001,0.01,0.01,0.01", "stability-samples": "20"}
+
+    def row_details(self, name):
+        row = next(r for r in self.driver.find_elements(By.CSS_SELECTOR, "table.cells tbody tr[data-n]")
+                   if r.find_elements(By.TAG_NAME, "td")[1].text == name)
+        # A click on the row's name (Firefox clicks no table row as a whole).
+        row.find_elements(By.TAG_NAME, "td")[1].click()
+        return self.wait(lambda: [d for d in self.driver.find_elements(By.CSS_SELECTOR, "tr.open-details")
+                                  if name in d.text], "the details of " + name)[0]
+
+    def test_the_details_show_the_comparison_as_the_batch_program_makes_it(self):
+        self.open()
+        data = fixture("screening.cif")
+        self.paste(data.decode())
+        before = self.shown()
+        self.find("analyse-text").click()
+        self.until_shown(before)
+        expected = batch({"pasted": data})
+        self.assertEqual(self.jsonl(), expected)
+        self.assertEqual(self.csv(), batch({"pasted": data}, format="csv"))
+        records = {r["id"]: r for r in map(json.loads, expected.splitlines())}
+        # The table's flag column: each record's flag.
+        flags = {r.find_elements(By.TAG_NAME, "td")[1].text: r.find_elements(By.TAG_NAME, "td")[-2].text
+                 for r in self.driver.find_elements(By.CSS_SELECTOR, "table.cells tbody tr[data-n]")}
+        self.assertEqual(flags, {name: r["comparison"]["flag"] for name, r in records.items()})
+        self.assertEqual(set(flags.values()), {"inconsistent", "higher", "pseudo_higher"})
+        for name, record in records.items():
+            with self.subTest(name):
+                detail = self.row_details(name)
+                text = detail.text
+                c, reported = record["comparison"], record["reported"]
+                self.assertIn(f"Reported space group: {reported['symbol']} ({reported['lattice']}, "
+                              f"{reported['system']}), from {reported['source']}", text)
+                self.assertIn("Flag: " + c["flag"], text)
+                lattices = [td.text for td in detail.find_elements(
+                    By.CSS_SELECTOR, "table.comparison tbody td")]
+                self.assertEqual(lattices, [c[k] or "–" for k in ["reported", "criterion", "error", "su"]])
+                first = record["results"][0]
+                self.assertIn(f"Lattice {first['lattice']};", text)
+                # The axes of the first result: the deviation recomputed in double precision,
+                # its uncertainty and their ratio, by the direct row of each axis.
+                by_row = {" ".join(map(str, a["direct"])): a for a in record["axes"]}
+                table = detail.find_elements(By.CSS_SELECTOR, "section.result table.axes")[0]
+                heads = [th.text for th in table.find_elements(By.CSS_SELECTOR, ":scope > thead th")]
+                rows = table.find_elements(By.CSS_SELECTOR, ":scope > tbody > tr")
+                self.assertTrue(rows)
+                for tr in rows:
+                    cells = [tr.find_elements(By.TAG_NAME, "th")[0].text] + \
+                        [td.text for td in tr.find_elements(By.TAG_NAME, "td")]
+                    axis = by_row[cells[heads.index("Direct")].strip("[]")]
+                    self.assertEqual(cells[heads.index("δ (°)")], f"{axis['delta']:.4f}")
+                    self.assertEqual(cells[heads.index("δ/σ")],
+                                     f"{axis['z']:.1f}" if axis["z"] is not None else "–")
+                self.assertEqual("far_setting" in record["warnings"], "Warning far_setting" in text)
+                # The margins of the decisions, with s.u.s only.
+                s = record["stability"]
+                margins = [td.text for td in detail.find_elements(By.CSS_SELECTOR, "table.stability tbody td")]
+                if s is None:
+                    self.assertEqual(margins, [])
+                    self.assertIn("No s.u.s: no margins", text)
+                    continue
+                self.assertEqual(margins, [f"{s[k]:.1f}" for k in
+                                           ["criterion_margin", "verdict_margin", "reduction_margin"]])
+                for flag in s["flags"]:
+                    self.assertIn(flag, text)
+        self.assertIn("far_setting", records["far_setting"]["warnings"])
+        self.driver.save_screenshot(str(Path(ARGS.artefacts, "web_page_screening.png")))
+
+    def test_the_screening_settings_reach_the_downloads(self):
+        self.open()
+        data = fixture("screening.cif")
+        for id, value in self.OPTIONS.items():
+            self.type_into(id, value)
+        options = [item for id, value in self.OPTIONS.items() for item in ("--" + id, value)]
+        self.paste(data.decode())
+        before = self.shown()
+        self.find("analyse-text").click()
+        self.until_shown(before)
+        expected = batch({"pasted": data}, *options)
+        self.assertEqual(self.jsonl(), expected)
+        records = {r["id"]: r for r in map(json.loads, expected.splitlines())}
+        samples = records["far_setting"]["stability"]["samples"]
+        self.assertIn(f"Of 20 copies perturbed within the s.u.s: the same lattice "
+                      f"{samples['same_lattice']:.3f}, the same verdict {samples['same_verdict']:.3f}",
+                      self.row_details("far_setting").text)
+        # The reduction in double precision first: the far setting's warning goes.
+        before = self.shown()
+        self.find("prereduce").click()
+        self.until_shown(before)
+        expected = batch({"pasted": data}, *options, "--prereduce")
+        self.assertEqual(self.jsonl(), expected)
+        self.assertEqual(self.csv(), batch({"pasted": data}, *options, "--prereduce", format="csv"))
+        self.assertNotIn("Warning far_setting", self.row_details("far_setting").text)
+
+    def test_the_address_holds_the_screening_settings(self):
+        cell = b"8.512 12.304 15.118 90 90.30(2) 90 P\n"
+        self.open("#cell=8.512,12.304,15.118,90,90.30(2),90&centring=P&su_k=50&su_floor=0.5"
+                  "&stability_samples=10&prereduce=1")
+        self.wait(lambda: self.shown() > 0, "the result of the link")
+        self.assertEqual(self.find("su-k").get_attribute("value"), "50")
+        self.assertTrue(self.find("prereduce").get_attribute("checked"))
+        linked = batch({"cell": cell}, "--su-k", "50", "--su-floor", "0.5", "--stability-samples", "10",
+                       "--prereduce")
+        self.assertEqual(self.jsonl(), linked)
+        record = json.loads(linked)
+        self.assertIn("Flag: " + record["comparison"]["flag"], self.find("details").text)
+        # A changed screening setting of a typed cell goes into the address; the defaults stay
+        # out of it.
+        before = self.shown()
+        self.type_into("su-k", "3")
+        self.find("su-k").send_keys(Keys.TAB)
+        self.until_shown(before)
+        self.assertNotIn("su_k", self.driver.current_url)
+        self.assertIn("&su_floor=0.5&stability_samples=10&prereduce=1", self.driver.current_url)
+        self.assertEqual(self.jsonl(), batch({"cell": cell}, "--su-floor", "0.5",
+                                             "--stability-samples", "10", "--prereduce"))
+        before = self.shown()
+        self.driver.back()
+        self.until_shown(before)
+        self.assertEqual(self.find("su-k").get_attribute("value"), "50")
+        self.assertEqual(self.jsonl(), linked)
+
+
+class Console(Browser):
+    """The check every test ends with sees what a page leaves in the console."""
+
+    def test_an_uncaught_error_and_a_console_error_are_seen(self):
+        self.open()
+        self.driver.execute_script(
+            "console.error('a console error of the page');"
+            "setTimeout(() => { throw new Error('an uncaught error of the page'); }, 0);")
+        seen = []
+        def both():
+            seen.extend(map(str, self.console_errors()))
+            return (any("a console error of the page" in e for e in seen)
+                    and any("an uncaught error of the page" in e for e in seen))
+        self.wait(both, "the errors in the console")
 
 
 class Standalone(Browser):
@@ -388,6 +560,8 @@ class Standalone(Browser):
                   "the page to be ready")
         server.shutdown()
         server.server_close()
+        # A new load of the page, not only a new fragment of the page in hand.
+        self.driver.get("about:blank")
         self.driver.get(base + "#cell=5,5,5,90,90,90&centring=I")
         self.wait(lambda: self.shown() > 0, "the result offline")
         self.assertIn("cI cubic, metrically", self.find("details").text)
