@@ -669,7 +669,9 @@ std::string settingFreeLattice(CrystalSystem system, Centring centring) {
       }
       return std::string("o") + std::string(centringLetter(centring));
     case CrystalSystem::tetragonal:
-      return centring == Centring::P ? "tP" : "tI";
+      // A C-centred tetragonal cell is a primitive one turned by 45 degrees about c, and an
+      // F-centred one a body-centred one.
+      return centring == Centring::P || centring == Centring::C ? "tP" : "tI";
     case CrystalSystem::trigonal:
       return "hR";
     case CrystalSystem::hexagonal:
