@@ -12,9 +12,10 @@ class CsvWriter final : public RecordWriter {
   void begin(TextBuffer& out) const override { out.append(csvHeader()); }
 
  private:
-  void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
+  void writeRecord(const CellRecord& record, const Analysis* analysis,
+                   const screening::RecordScreening* screened, std::string_view error,
                    TextBuffer& out) const override {
-    appendCsvRecord(out, record, analysis, error, settings_);
+    appendCsvRecord(out, record, analysis, screened, error, settings_);
   }
 };
 

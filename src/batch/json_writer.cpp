@@ -10,9 +10,10 @@ class JsonWriter final : public RecordWriter {
   using RecordWriter::RecordWriter;
 
  private:
-  void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
+  void writeRecord(const CellRecord& record, const Analysis* analysis,
+                   const screening::RecordScreening* screened, std::string_view error,
                    TextBuffer& out) const override {
-    appendJsonRecord(out, record, analysis, error, settings_);
+    appendJsonRecord(out, record, analysis, screened, error, settings_);
   }
 };
 

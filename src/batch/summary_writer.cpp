@@ -45,7 +45,8 @@ class SummaryWriter final : public RecordWriter {
   }
 
  private:
-  void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
+  void writeRecord(const CellRecord& record, const Analysis* analysis,
+                   const screening::RecordScreening*, std::string_view error,
                    TextBuffer& out) const override {
     if (analysis == nullptr) return writeLine(record, nullptr, error, out);
     for (const CellAnalysis& cell : analysis->cells) {

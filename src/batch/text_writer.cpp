@@ -54,7 +54,8 @@ class TextWriter final : public RecordWriter {
   using RecordWriter::RecordWriter;
 
  private:
-  void writeRecord(const CellRecord& record, const Analysis* analysis, std::string_view error,
+  void writeRecord(const CellRecord& record, const Analysis* analysis,
+                   const screening::RecordScreening* screened, std::string_view error,
                    TextBuffer& out) const override {
     out.append("=== ");
     appendValidUtf8(out, record.name(), Controls::replace);
@@ -69,9 +70,6 @@ class TextWriter final : public RecordWriter {
     } else if (analysis == nullptr) {
       appendNote(out, "error: ", error);
     } else {
-      const std::optional<screening::RecordScreening> screened =
-          settings_.screen ? std::optional(screenedRecord(record, *analysis, settings_))
-                           : std::nullopt;
       for (size_t k = 0; k < analysis->cells.size(); ++k) {
         appendStoredMatrix(out, record, analysis->cells[k]);
         // Only where the screening has something to say: a group the record states, or

@@ -37,8 +37,9 @@ void RecordWriter::write(const CellRecord& record, const Analysis* analysis, Tex
   if (record.kind == RecordKind::fileError) ++tally.unreadableFiles;
   const RecordOutcome outcome = appendWholeRecord(
       out, record, analysis, settings_,
-      [this](TextBuffer& text, const CellRecord& r, const Analysis* a, std::string_view error,
-             const RecordSettings&) { writeRecord(r, a, error, text); });
+      [this](TextBuffer& text, const CellRecord& r, const Analysis* a,
+             const screening::RecordScreening* screened, std::string_view error,
+             const RecordSettings&) { writeRecord(r, a, screened, error, text); });
   tally.results += outcome.results;
   if (outcome.analysisWritten) {
     for (const CellAnalysis& cell : analysis->cells) {

@@ -66,10 +66,12 @@ class RecordWriter {
              Tally& tally) const;
 
  protected:
-  // Appends the record: with its analysis (of one stored matrix or more), or (analysis null)
-  // as an error record with `error`, or as a skipped record. May throw NonFiniteNumber.
+  // Appends the record: with its analysis (of one stored matrix or more) and, when the
+  // settings ask for it, its screening, or (analysis null) as an error record with `error`, or
+  // as a skipped record. May throw NonFiniteNumber.
   virtual void writeRecord(const CellRecord& record, const Analysis* analysis,
-                           std::string_view error, TextBuffer& out) const = 0;
+                           const screening::RecordScreening* screened, std::string_view error,
+                           TextBuffer& out) const = 0;
 
   // The results of a stored matrix that the levels setting shows.
   size_t shownResults(const CellAnalysis& cell) const {

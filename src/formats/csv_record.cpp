@@ -227,7 +227,8 @@ class CsvRecord {
 std::string_view csvHeader() { return kHeader; }
 
 void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                     std::string_view error, const RecordSettings& settings) {
+                     const screening::RecordScreening* screened, std::string_view error,
+                     const RecordSettings& settings) {
   const CsvRecord writer(settings);
   std::optional<screening::ReportedGroup> group;
   const std::optional<screening::ReportedGroup>* reported = settings.screen ? &group : nullptr;
@@ -237,10 +238,13 @@ void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* 
     }
     return writer.writeRow(record, nullptr, nullptr, 0, error, nullptr, reported, out);
   }
-  std::optional<screening::RecordScreening> screened;
+  std::optional<screening::RecordScreening> screenedHere;
+  if (settings.screen && screened == nullptr) {
+    screened = &screenedHere.emplace(screenedRecord(record, *analysis, settings));
+  }
+  if (!settings.screen) screened = nullptr;
   screening::Cell input{};
-  if (settings.screen) {
-    screened = screenedRecord(record, *analysis, settings);
+  if (screened != nullptr) {
     group = screened->reported;
     input = screening::screeningInputOf(record.input, record.su).cell;
   }

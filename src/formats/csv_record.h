@@ -17,7 +17,8 @@ std::string_view csvHeader();
 // one error or skipped row. Throws NonFiniteNumber when a number is not finite, with part of
 // a row appended.
 void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                     std::string_view error, const RecordSettings& settings);
+                     const screening::RecordScreening* screened, std::string_view error,
+                     const RecordSettings& settings);
 
 // The CSV rows of `record`, whole (see appendWholeRecord), without the header.
 std::string csvRecord(const CellRecord& record, const Analysis* analysis,

@@ -431,7 +431,8 @@ int loopPosition(const CellAnalysis& cell, const RecordSettings& settings) {
 }
 
 void appendJsonRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                      std::string_view error, const RecordSettings& settings) {
+                      const screening::RecordScreening* screened, std::string_view error,
+                      const RecordSettings& settings) {
   const JsonRecord writer(settings);
   if (!settings.screen) {
     if (analysis == nullptr)
@@ -447,11 +448,13 @@ void appendJsonRecord(TextBuffer& out, const CellRecord& record, const Analysis*
       reported = screening::resolveReportedGroup(statedGroupOf(*record.reported));
     return writer.writeObject(record, nullptr, error, nullptr, &reported, out);
   }
-  const screening::RecordScreening screened = screenedRecord(record, *analysis, settings);
+  std::optional<screening::RecordScreening> screenedHere;
+  if (screened == nullptr)
+    screened = &screenedHere.emplace(screenedRecord(record, *analysis, settings));
   for (size_t k = 0; k < analysis->cells.size(); ++k) {
     const CellAnalysis& cell = analysis->cells[k];
-    writer.writeObject(record, &cell, stopReason(cell.stop), &screened.cells[k], &screened.reported,
-                       out);
+    writer.writeObject(record, &cell, stopReason(cell.stop), &screened->cells[k],
+                       &screened->reported, out);
   }
 }
 
@@ -478,12 +481,8 @@ screening::RecordScreening screenedRecord(const CellRecord& record, const Analys
                                  settings.screening);
 }
 
-bool shownByFlag(const CellRecord& record, const Analysis* analysis,
-                 const RecordSettings& settings) {
-  if (analysis == nullptr || analysis->cells.empty() || record.kind != RecordKind::cell) {
-    return false;
-  }
-  const screening::RecordScreening screened = screenedRecord(record, *analysis, settings);
+bool shownByFlag(const screening::RecordScreening& screened, const RecordSettings& settings) {
+  if (screened.cells.empty()) return false;
   const screening::Flag flag = screened.cells.front().comparison.flag;
   return std::find(settings.onlyFlags.begin(), settings.onlyFlags.end(), flag) !=
          settings.onlyFlags.end();

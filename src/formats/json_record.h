@@ -39,10 +39,9 @@ screening::StatedGroup statedGroupOf(const ReportedSymmetry& reported);
 // The screening of a record and its analysis with the settings in force.
 screening::RecordScreening screenedRecord(const CellRecord& record, const Analysis& analysis,
                                           const RecordSettings& settings);
-// Whether the flags asked for let the record be written: the flag of its first stored matrix
-// is one of them. A record without analysis has no flag.
-bool shownByFlag(const CellRecord& record, const Analysis* analysis,
-                 const RecordSettings& settings);
+// Whether the flags asked for let a record with this screening be written: the flag of its
+// first stored matrix is one of them.
+bool shownByFlag(const screening::RecordScreening& screened, const RecordSettings& settings);
 
 // The number of results of `cell` that `levels` shows.
 size_t shownResults(const CellAnalysis& cell, Levels levels);
@@ -59,10 +58,13 @@ void appendRecordNumber(TextBuffer& out, float value);
 float recordMatrixElement(float value);
 
 // Appends the JSON object of `record` and a line end: with `analysis`, one object a stored
-// matrix; without (null), an error record with `error`, or a skipped record. Throws
+// matrix; without (null), an error record with `error`, or a skipped record. `screened` is the
+// screening of the record and its analysis (screenedRecord) when the caller has it; without
+// it (null) the record is screened here, when the settings ask for the screening. Throws
 // NonFiniteNumber when a number is not finite, with part of an object appended.
 void appendJsonRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
-                      std::string_view error, const RecordSettings& settings);
+                      const screening::RecordScreening* screened, std::string_view error,
+                      const RecordSettings& settings);
 
 // What a record written whole came to, for a tally.
 struct RecordOutcome {
@@ -75,7 +77,8 @@ struct RecordOutcome {
 // record with the analysis's stop when it has no stored matrix, the record's own message when
 // it was not analysed, and an error record when a number of the analysis is not finite, none
 // of its numbers written (with the core's stop as the reason when it stopped). An analysis that
-// stopped before the end of its descent is an error.
+// stopped before the end of its descent is an error. The record is screened once, for the
+// flags asked for and for `append`.
 template <typename Append>
 RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const Analysis* analysis,
                                 const RecordSettings& settings, Append append) {
@@ -83,7 +86,7 @@ RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const
   // With flags asked for, only analysed records whose flag is among them are written.
   const bool filtered = !settings.onlyFlags.empty();
   if (record.kind == RecordKind::skipped) {
-    if (!filtered) append(out, record, nullptr, std::string_view(), settings);
+    if (!filtered) append(out, record, nullptr, nullptr, std::string_view(), settings);
     outcome.kind = RecordOutcome::skipped;
     return outcome;
   }
@@ -91,14 +94,19 @@ RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const
   if (record.kind != RecordKind::cell || analysis == nullptr || analysis->cells.empty()) {
     const bool stopped = record.kind == RecordKind::cell && analysis != nullptr;
     if (filtered) return outcome;
-    append(out, record, nullptr,
+    append(out, record, nullptr, nullptr,
            stopped ? stopReason(analysis->stop) : std::string_view(record.message), settings);
     return outcome;
   }
   const size_t start = out.size();
-  const bool shown = !filtered || shownByFlag(record, analysis, settings);
+  std::optional<screening::RecordScreening> screened;
+  if (settings.screen || filtered) screened = screenedRecord(record, *analysis, settings);
+  const bool shown = !filtered || shownByFlag(*screened, settings);
   try {
-    if (shown) append(out, record, analysis, std::string_view(), settings);
+    if (shown) {
+      append(out, record, analysis, settings.screen ? &*screened : nullptr, std::string_view(),
+             settings);
+    }
   } catch (const NonFiniteNumber& failure) {
     // A cell the core stopped on (a degenerate one) may leave numbers that are not finite:
     // its stop says why better than the numbers do.
@@ -108,7 +116,7 @@ RecordOutcome appendWholeRecord(TextBuffer& out, const CellRecord& record, const
     }
     if (analysis->stop != Stop::none) reason = stopReason(analysis->stop);
     out.truncate(start);
-    append(out, record, nullptr, reason, settings);
+    append(out, record, nullptr, nullptr, reason, settings);
     return outcome;
   }
   outcome.analysisWritten = true;

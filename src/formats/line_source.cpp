@@ -1,13 +1,16 @@
 // Reads a file line by line in bounded chunks, so that memory does not grow with the file.
 //
-// Every file goes through zlib's gz reader, which decompresses gzip data found by its magic
-// bytes (concatenated members included) and passes any other data through unchanged; so a
-// compressed file is read in the same bounded chunks as a plain one, from a named file or a
-// pipe alike.
+// The file is read with read(2), which gives what a pipe holds without waiting for more.
+// gzip data, found by its magic bytes at the start, goes through zlib's inflate, member after
+// member as zlib's gz reader reads it: anything but another member after a member is ignored,
+// and a member cut short is an error. (The WebAssembly build has no zlib: its page
+// decompresses gzip files before they are read.)
 #include "formats/line_source.h"
 
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,32 +23,127 @@ constexpr size_t kChunk = size_t{256} << 10;
 // The buffer holds at most one longest line with its line end.
 constexpr size_t kMaxBuffer = LineSource::kMaxLine + 2;
 
-gzFile gzOf(void* gz) { return static_cast<gzFile>(gz); }
-
 std::string longLineMessage(size_t line) {
   return "line " + std::to_string(line) + " is longer than " +
          std::to_string(LineSource::kMaxLine >> 20) + " MiB and is skipped";
 }
 
+#ifndef __EMSCRIPTEN__
+constexpr size_t kRawChunk = size_t{128} << 10;  // gzip data read at a time
+
+bool gzipMagic(const char* bytes) {
+  return static_cast<unsigned char>(bytes[0]) == 0x1F &&
+         static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+z_stream& streamOf(void* stream) { return *static_cast<z_stream*>(stream); }
+#endif
+
 }  // namespace
 
 LineSource::LineSource(int fd, bool owned, std::atomic<uint64_t>* bytesRead)
-    : bytesRead_(bytesRead), buffer_(kChunk) {
-  // gzclose closes the descriptor: a descriptor the caller keeps is read through a copy.
-  const int readFd = owned ? fd : ::dup(fd);
-  if (readFd >= 0) gz_ = gzdopen(readFd, "rb");
-  if (gz_ == nullptr) {
-    if (readFd >= 0) ::close(readFd);
-    throw InputError(std::string("cannot be read: ") + std::strerror(errno ? errno : ENOMEM));
+    : fd_(fd), owned_(owned), bytesRead_(bytesRead), buffer_(kChunk) {
+  // The first bytes say whether the data is gzip: at least two, unless the file is shorter.
+  try {
+    while (end_ < 2 && !rawEnd_) end_ += readRaw(buffer_.data() + end_, buffer_.size() - end_);
+  } catch (const InputError&) {
+    if (owned_) ::close(fd_);
+    throw;
   }
-  gzbuffer(gzOf(gz_), 128 << 10);
+#ifndef __EMSCRIPTEN__
+  if (end_ >= 2 && gzipMagic(buffer_.data())) {
+    auto* stream = new z_stream{};
+    if (inflateInit2(stream, 15 + 16) != Z_OK) {
+      delete stream;
+      if (owned_) ::close(fd_);
+      throw InputError("cannot be read: no memory for the gzip data");
+    }
+    inflating_ = stream;
+    raw_.assign(buffer_.data(), buffer_.data() + end_);
+    end_ = 0;
+    streamOf(inflating_).next_in = reinterpret_cast<Bytef*>(raw_.data());
+    streamOf(inflating_).avail_in = static_cast<uInt>(raw_.size());
+  }
+#endif
+  atEnd_ = rawEnd_ && inflating_ == nullptr;
 }
 
 LineSource::LineSource(std::string contents)
     : buffer_(contents.begin(), contents.end()), end_(buffer_.size()), atEnd_(true) {}
 
 LineSource::~LineSource() {
-  if (gz_ != nullptr) gzclose_r(gzOf(gz_));
+#ifndef __EMSCRIPTEN__
+  if (inflating_ != nullptr) {
+    inflateEnd(&streamOf(inflating_));
+    delete &streamOf(inflating_);
+  }
+#endif
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+// Reads what the file has, up to `size` bytes, waiting only while it has none; 0 at its end.
+size_t LineSource::readRaw(char* into, size_t size) {
+  if (rawEnd_) return 0;
+  while (true) {
+    const ssize_t count = ::read(fd_, into, std::min<size_t>(size, 1 << 30));
+    if (count > 0) {
+      if (bytesRead_ != nullptr) bytesRead_->fetch_add(static_cast<uint64_t>(count));
+      return static_cast<size_t>(count);
+    }
+    if (count == 0) {
+      rawEnd_ = true;
+      return 0;
+    }
+    const int error = errno;
+    if (error == EINTR) continue;
+    throw InputError(error == EISDIR ? std::string("is a directory")
+                                     : std::string("cannot be read: ") + std::strerror(error));
+  }
+}
+
+// Decompresses into the buffer after its unread bytes: true when some came, false at the end
+// of the data.
+bool LineSource::inflateMore() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  z_stream& stream = streamOf(inflating_);
+  const auto readMore = [&] {
+    std::memmove(raw_.data(), stream.next_in, stream.avail_in);
+    raw_.resize(kRawChunk);
+    const size_t count = readRaw(raw_.data() + stream.avail_in, raw_.size() - stream.avail_in);
+    stream.next_in = reinterpret_cast<Bytef*>(raw_.data());
+    stream.avail_in += static_cast<uInt>(count);
+  };
+  while (true) {
+    const size_t room = std::min<size_t>(buffer_.size() - end_, 1 << 30);
+    stream.next_out = reinterpret_cast<Bytef*>(buffer_.data() + end_);
+    stream.avail_out = static_cast<uInt>(room);
+    const int code = inflate(&stream, Z_NO_FLUSH);
+    const size_t produced = room - stream.avail_out;
+    end_ += produced;
+    // What came is given at once; only then is the file read on (a pipe may wait for more).
+    if (produced > 0) return true;
+    if (code == Z_STREAM_END) {
+      // Another member may follow; anything else after a member is left unread.
+      while (stream.avail_in < 2 && !rawEnd_) readMore();
+      if (stream.avail_in < 2 || !gzipMagic(reinterpret_cast<const char*>(stream.next_in))) {
+        stream.avail_in = 0;
+        atEnd_ = true;
+        return false;
+      }
+      inflateReset(&stream);
+    } else if (code != Z_OK && code != Z_BUF_ERROR) {
+      throw InputError(code == Z_MEM_ERROR
+                           ? std::string("cannot be read: no memory for the gzip data")
+                           : std::string("cannot be read: gzip data: ") +
+                                 (stream.msg != nullptr ? stream.msg : "compressed data error"));
+    } else if (stream.avail_in == 0) {
+      if (rawEnd_) throw InputError("cannot be read: the gzip data ends early");
+      readMore();
+    }
+  }
+#endif
 }
 
 // Reads more of the file after the unread bytes, moving them to the front and growing the
@@ -62,37 +160,11 @@ bool LineSource::fill() {
     if (buffer_.size() >= kMaxBuffer) return false;
     buffer_.resize(std::min(2 * buffer_.size(), kMaxBuffer));
   }
-  while (true) {
-    const unsigned wanted = static_cast<unsigned>(std::min<size_t>(buffer_.size() - end_, 1 << 30));
-    const int count = gzread(gzOf(gz_), buffer_.data() + end_, wanted);
-    if (count > 0) {
-      end_ += static_cast<size_t>(count);
-      if (bytesRead_ != nullptr) {
-        const auto offset = static_cast<uint64_t>(std::max<z_off_t>(gzoffset(gzOf(gz_)), 0));
-        if (offset > rawOffset_) bytesRead_->fetch_add(offset - rawOffset_);
-        rawOffset_ = std::max(rawOffset_, offset);
-      }
-      return true;
-    }
-    int code = Z_OK;
-    const char* message = gzerror(gzOf(gz_), &code);
-    if (count == 0 && (code == Z_OK || code == Z_BUF_ERROR)) {
-      // Z_BUF_ERROR at the end: a gzip member cut short.
-      if (code == Z_BUF_ERROR) throw InputError("cannot be read: the gzip data ends early");
-      atEnd_ = true;
-      return false;
-    }
-    if (code == Z_ERRNO) {
-      const int error = errno;
-      if (error == EINTR) {
-        gzclearerr(gzOf(gz_));
-        continue;
-      }
-      throw InputError(error == EISDIR ? std::string("is a directory")
-                                       : std::string("cannot be read: ") + std::strerror(error));
-    }
-    throw InputError(std::string("cannot be read: gzip data: ") + message);
-  }
+  if (inflating_ != nullptr) return inflateMore();
+  const size_t count = readRaw(buffer_.data() + end_, buffer_.size() - end_);
+  end_ += count;
+  if (count == 0) atEnd_ = true;
+  return count > 0;
 }
 
 void LineSource::skipByteOrderMark() {

@@ -31,7 +31,8 @@ class LineSource {
 
   // Reads the open file descriptor `fd`, and closes it at the end unless `owned` is false.
   // gzip data (by its magic bytes) is decompressed; other data is read as it is. Every byte
-  // of the file read is added to `bytesRead` when one is given (for the progress line).
+  // of the file read is added to `bytesRead` when one is given (for the progress line). The
+  // lines are given as soon as they have come: a pipe is not waited on to fill a chunk.
   LineSource(int fd, bool owned, std::atomic<uint64_t>* bytesRead = nullptr);
   // Reads the text held in memory.
   explicit LineSource(std::string contents);
@@ -54,11 +55,16 @@ class LineSource {
 
  private:
   bool fill();
+  size_t readRaw(char* into, size_t size);
+  bool inflateMore();
   void skipByteOrderMark();
   [[noreturn]] void skipLongLine();
 
-  void* gz_ = nullptr;  // the zlib stream (gzFile) over the file descriptor
-  uint64_t rawOffset_ = 0;
+  int fd_ = -1;
+  bool owned_ = false;
+  void* inflating_ = nullptr;  // the zlib stream (z_stream) of gzip data; null for plain data
+  std::vector<char> raw_;      // gzip data read and not yet decompressed
+  bool rawEnd_ = false;        // the file has no more bytes
   std::atomic<uint64_t>* bytesRead_ = nullptr;
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;

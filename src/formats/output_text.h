@@ -29,6 +29,14 @@ class TextBuffer {
     std::memcpy(room(text.size()), text.data(), text.size());
     size_ += text.size();
   }
+  // A text in a character array, most often a literal, whose length is then known when the
+  // program is compiled: the copy is a few moves, not a call.
+  template <size_t N>
+  void append(const char (&text)[N]) {
+    const size_t length = std::char_traits<char>::length(text);
+    std::memcpy(room(length), text, length);
+    size_ += length;
+  }
   void append(const char* first, const char* last) {
     append(std::string_view(first, static_cast<size_t>(last - first)));
   }

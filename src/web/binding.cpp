@@ -432,7 +432,7 @@ void appendSummary(TextBuffer& out, const CellRecord& record, const Analysis* an
     unscreened.screen = false;
     scratch.clear();
     try {
-      appendJsonRecord(scratch, record, analysis, {}, unscreened);
+      appendJsonRecord(scratch, record, analysis, nullptr, {}, unscreened);
     } catch (const NonFiniteNumber& failure) {
       reason = failure.what();
       analysis = nullptr;

@@ -503,3 +503,86 @@ TEST(InputFiles, RowsLeftToBeReadGiveTheSameRecordsAsRowsReadWhole) {
 
 }  // namespace
 }  // namespace durnix::formats
+
+#include <zlib.h>
+
+#include <chrono>
+#include <future>
+
+namespace durnix::formats {
+namespace {
+
+// `text` as one gzip member.
+std::string gzipped(const std::string& text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(text.size() + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A producer that writes a few cells into a pipe and then waits: its lines are read as they
+// come, plain or compressed, without waiting for a chunk to fill or for the pipe to close.
+TEST(LineSource, GivesTheLinesAPipeHoldsWithoutWaitingForMore) {
+  const std::string lines = "id,a,b,c,alpha,beta,gamma\nx,5,6,7,90,90,90\n";
+  for (const std::string& data : {lines, gzipped(lines)}) {
+    SCOPED_TRACE(data == lines ? "plain" : "gzip");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    auto read = std::async(std::launch::async, [&] {
+      LineSource source(ends[0], true);
+      std::vector<std::string> got;
+      std::string_view line;
+      while (got.size() < 2 && source.next(line)) got.emplace_back(line);
+      return got;
+    });
+    // A generous ceiling: the lines are in the pipe already.
+    const bool came = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    ::close(ends[1]);  // lets a reader that waits for more go on
+    EXPECT_TRUE(came);
+    EXPECT_EQ(read.get(),
+              (std::vector<std::string>{"id,a,b,c,alpha,beta,gamma", "x,5,6,7,90,90,90"}));
+  }
+}
+
+// Members one after the other are read as one text; what follows the last member and is no
+// member is left unread; a member cut short is an error after the lines it holds.
+TEST(LineSource, GzipMembersInTurnAndWhatFollowsThem) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> lines;
+    const char* error;
+  } cases[] = {
+      {gzipped("a\nb\n") + gzipped("c\n"), {"a", "b", "c"}, ""},
+      {gzipped("a\n") + "not gzip data\n", {"a"}, ""},
+      {gzipped("a\nb\nc\nd\n").substr(0, 12), {}, "cannot be read: the gzip data ends early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.size());
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], c.data.data(), c.data.size()), static_cast<ssize_t>(c.data.size()));
+    ::close(ends[1]);
+    LineSource source(ends[0], true);
+    std::vector<std::string> got;
+    std::string error;
+    try {
+      std::string_view line;
+      while (source.next(line)) got.emplace_back(line);
+    } catch (const InputError& failure) {
+      error = failure.what();
+    }
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace durnix::formats
