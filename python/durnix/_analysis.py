@@ -217,6 +217,31 @@ class Result(_View):
         the 2-axis criterion."""
         return self._data["verdict"]
 
+    @property
+    def setting(self):
+        """standard: the conventional cell as the analysis gives it; input: the same result in
+        the input's own axes (Result.input_setting). None without the screening."""
+        return self._data.get("setting")
+
+    @property
+    def ideal(self):
+        """The conventional cell recomputed in double precision from the input cell, its
+        system's constraints imposed (equal edges their mean, angles 90 or 120 degrees):
+        float64 (6,); None without the screening."""
+        ideal = self._data.get("ideal")
+        if ideal is None:
+            return None
+        return _numbers([ideal[k] for k in ("a", "b", "c", "alpha", "beta", "gamma")],
+                        np.float64)
+
+    @property
+    def input_setting(self):
+        """Where the input already is a conventional cell of this result's lattice, the same
+        result in the input's own axes (a Result whose matrix is the identity or the signed
+        permutation nearest to it, setting "input"); else None."""
+        twin = self._data.get("input_setting")
+        return None if twin is None else Result(twin)
+
     def __repr__(self) -> str:
         d = self._data
         return (f"Result({d['system']} {d['bravais']} {_cell_text(d['cell'])} {d['verdict']} "

@@ -9,6 +9,7 @@
 #include "geometry/cell_geometry.h"
 #include "geometry/reduction.h"
 #include "geometry/transform.h"
+#include "state/numbers.h"
 #include "symmetry/axis_angles.h"
 #include "symmetry/axis_search.h"
 #include "symmetry/axis_sort.h"
@@ -50,8 +51,9 @@ AxisKeys partnerKeys(const AxisSet& axes) {
 
 }  // namespace
 
-Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& conventional,
-                ReductionGuard& guard, bool firstResultOnly, bool keepPasses) {
+DURNIX_HOT Descent descend(AxisSet& axes, const ReducedLattice& lattice,
+                           ConventionalAxes& conventional, ReductionGuard& guard,
+                           bool firstResultOnly, bool keepPasses) {
   Descent out;
   // As many results as most descents give, allocated once.
   out.results.reserve(firstResultOnly ? 1 : 4);
@@ -60,23 +62,39 @@ Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& 
     sortAxes(axes, &TwoFoldAxis::deviation);
     axes.count = kMaxAxesInUse;
   }
+  // The axes in use keep their tags through every sort, so that each pair's angle is worked
+  // out once for all passes. The first result alone seldom takes more than one pass: it works
+  // its angles out as it goes, and its partner counts from the cosines, which cost less.
+  static_assert(kMaxAxesInUse <= PairAngles::kMaxAxes);
+  AxisTags tags;
+  for (int j = 1; j <= axes.count; ++j) tags[static_cast<size_t>(j)] = static_cast<uint8_t>(j);
+  PairAngles pairs;
+  auto countPartners = [&] {
+    if (firstResultOnly) {
+      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
+    } else {
+      countPerpendicularPartners(axes, criterion, pairs, tags);
+    }
+  };
   int16_t dropStep = 0;
   float figureOfMerit = 999;
   bool resultReported = false;
   // A result left out does not end the descent, however well it fits.
   bool leftOut = false;
   while (axes.count >= 0 && (leftOut || lattice.error < figureOfMerit)) {
-    sortAxes(axes, &TwoFoldAxis::deviation);
+    sortAxes(axes, &TwoFoldAxis::deviation, &tags);
     axes.count = static_cast<int16_t>(axes.count - dropStep);
     // An even count above 3 is cut to the next lower odd count: before the first result the
     // axis with the largest deviation goes, afterwards one perpendicular to exactly one other.
     while (axes.count > 3 && axes.count % 2 == 0) {
-      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
+      // (Before the first result no partner count is read: the passes' ordering below counts
+      // them again.)
       if (resultReported) {
+        countPartners();
         for (int j = axes.count; j >= 1; --j) {
           if (axes[j].partners == 1) {
             axes[j].deviation = 999;
-            sortAxes(axes, &TwoFoldAxis::deviation);
+            sortAxes(axes, &TwoFoldAxis::deviation, &tags);
             break;
           }
         }
@@ -84,12 +102,15 @@ Descent descend(AxisSet& axes, const ReducedLattice& lattice, ConventionalAxes& 
       axes.count = static_cast<int16_t>(axes.count - 1);
     }
     figureOfMerit = axes.count > 0 ? axes[axes.count].deviation : 0.0f;
-    if (axes.count > 2) {
-      countPerpendicularPartners(axes, criterion, lattice.angles.partnerBound);
+    const bool partnersCounted = axes.count > 2;
+    if (partnersCounted) {
+      countPartners();
       AxisKeys keys = partnerKeys(axes);
-      sortAxes(axes, keys);
+      sortAxes(axes, keys, &tags);
     }
-    const AngleRange angles = computeAxisAngles(axes, criterion);
+    const AngleRange angles =
+        firstResultOnly ? computeAxisAngles(axes, criterion)
+                        : computeAxisAngles(axes, criterion, pairs, tags, partnersCounted);
     if (keepPasses) out.passes.push_back(ClassificationPass{axes.inUse(), -1, false});
     bool guardStopped = false;
     PassOutcome pass = [&] {
@@ -185,8 +206,8 @@ int determinantClassOf(int storedMatrixNumber) {
   return classOfPosition(storedMatrixNumber - base);
 }
 
-CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& settings,
-                                 int storedMatrixNumber, const CarryOver& carry) {
+DURNIX_HOT CellAnalysis analyseStoredMatrix(const CellInput& input, const Settings& settings,
+                                            int storedMatrixNumber, const CarryOver& carry) {
   CellAnalysis out;
   out.storedMatrix = storedMatrixNumber;
   out.determinantClass = determinantClassOf(storedMatrixNumber);

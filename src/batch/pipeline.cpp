@@ -28,8 +28,10 @@ bool fillBatch(Batch& batch, InputFiles& input, size_t size, const PipelineSetti
   batch.tally = Tally{};
   batch.fileErrors.clear();
   if (batch.records.size() < size) batch.records.resize(size);
+  batch.cellsRead = 0;
   while (batch.count < size && !settings.stopRequested() &&
          input.next(batch.records[batch.count])) {
+    if (batch.records[batch.count].kind == RecordKind::cell) ++batch.cellsRead;
     ++batch.count;
   }
   return batch.count > 0;
@@ -70,6 +72,7 @@ void processBatch(Batch& batch, const RecordWriter& writer, const Settings& sett
                   const screening::ScreeningSettings& screening) {
   for (size_t i = 0; i < batch.count; ++i) {
     CellRecord& record = batch.records[i];
+    finishRecord(record);  // a table row the reading thread left to be read here
     if (record.kind == RecordKind::fileError) {
       batch.fileErrors.push_back(record.place + ": " + record.message);
     }

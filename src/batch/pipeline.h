@@ -19,6 +19,9 @@ struct Batch {
   size_t sequence = 0;              // the batch's place in the input, from 0
   std::vector<CellRecord> records;  // the first `count` are in use; the rest keep their storage
   size_t count = 0;
+  // The records that were cells as read (a table row is read on by a worker, and may then
+  // fail), for the progress line's work.
+  size_t cellsRead = 0;
   TextBuffer output;
   std::vector<size_t> recordEnds;  // where each record's text ends in the output
   Tally tally;

@@ -153,6 +153,7 @@ int run(const BatchOptions& options) {
   limitMemoryPools(options.threads);
   std::atomic<uint64_t> bytesRead{0};
   InputFiles input(options.files, options.input, options.userMatrix, &bytesRead);
+  input.setDeferredRows(true);  // the workers read the rows of tables
   input.setVerbose(options.verbose);
   const std::unique_ptr<RecordWriter> writer = makeWriter(options.output);
   Progress progress(progressOnStandardError(options.quiet, options.progressAfter),
@@ -161,14 +162,7 @@ int run(const BatchOptions& options) {
   const StoredMatrixRange loop =
       storedMatrixRange(options.analysis.loop, options.analysis.determinantLimit);
   const auto matricesPerCell = static_cast<uint64_t>(loop.last - loop.first + 1);
-  auto workOf = [&](const Batch& batch, bool read) {
-    uint64_t cells = 0;
-    for (size_t i = 0; i < batch.count; ++i) {
-      const CellRecord& record = batch.records[i];
-      if (read ? record.kind == RecordKind::cell : record.hasCell()) ++cells;
-    }
-    return cells * matricesPerCell;
-  };
+  auto workOf = [&](const Batch& batch) { return batch.cellsRead * matricesPerCell; };
   uint64_t workDone = 0;
   Tally tally;
   try {
@@ -184,7 +178,7 @@ int run(const BatchOptions& options) {
       progress.clear();
       message(text);
     };
-    settings.whenRead = [&](const Batch& batch) { progress.read(workOf(batch, true)); };
+    settings.whenRead = [&](const Batch& batch) { progress.read(workOf(batch)); };
     runPipeline(input, *writer, settings, [&](const Batch& batch) {
       for (const std::string& fileError : batch.fileErrors) {
         progress.clear();
@@ -193,7 +187,7 @@ int run(const BatchOptions& options) {
       progress.beforeOutput();
       writeOutput(batch.output.view(), batch.recordEnds);
       tally.add(batch.tally);
-      workDone += workOf(batch, false);
+      workDone += workOf(batch);
       progress.update(tally.records, workDone);
       if (stopSignal != 0) throw Stopped();
     });

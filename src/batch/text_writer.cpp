@@ -8,6 +8,7 @@
 #include "formats/output_text.h"
 #include "formats/result_rows.h"
 #include "pictures/number_format.h"
+#include "screening/setting.h"
 
 namespace durnix::batch {
 namespace {
@@ -110,6 +111,31 @@ class TextWriter final : public RecordWriter {
     endLine(out);
   }
 
+  // Where the input already is a conventional cell of the result's lattice in other axes than
+  // the result's: its symbol in the input's axes and those axes ("in the input setting: mI,
+  // new axes (a, b, c)").
+  void appendInputSetting(TextBuffer& out, const CellRecord& record,
+                          const ClassificationResult& result) const {
+    const std::optional<screening::InputSetting> setting = screening::inputSetting(
+        screening::screeningInputOf(record.input, record.su).cell, record.input.centring, result,
+        static_cast<double>(settings_.analysis.axisCriterion));
+    if (!setting || screening::toCore(setting->matrix) == result.transform) return;
+    out.append("    in the input setting: ");
+    out.append(systemLetter(result.system));
+    out.append(centringLetter(setting->centring));
+    out.append(", new axes (");
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        if (setting->matrix(i, j) == 0) continue;
+        out.append(i > 0 ? ", " : "");
+        out.append(setting->matrix(i, j) < 0 ? "-" : "");
+        out += "abc"[j];
+      }
+    }
+    out += ')';
+    endLine(out);
+  }
+
   static void appendNote(TextBuffer& out, std::string_view kind, std::string_view message) {
     out.append("    ");
     out.append(kind);
@@ -146,6 +172,7 @@ class TextWriter final : public RecordWriter {
       appendRow(out, [&] { return conventionalCellRow("Convent Cell  ", result); });
       appendRow(out, transformationHeadingRow());
       for (int r = 1; r <= 3; ++r) appendRow(out, [&] { return transformationRow(result, r); });
+      if (settings_.screen) appendInputSetting(out, record, result);
     }
     if (cell.stop != Stop::none) appendNote(out, "error: ", stopReason(cell.stop));
   }

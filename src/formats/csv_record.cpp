@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screening/setting.h"
+
 namespace durnix::formats {
 namespace {
 
@@ -19,7 +21,14 @@ constexpr const char* kHeader =
     "reported,reported_source,reported_number,reported_system,reported_lattice,"
     "lattice,fom_z,metric_su,comparison_criterion,comparison_error,comparison_su,flag,"
     "criterion_margin,verdict_margin,reduction_margin,stability_flags,"
-    "same_lattice,same_verdict,same_setting,warnings\n";
+    "same_lattice,same_verdict,same_setting,warnings,"
+    "ideal_a,ideal_b,ideal_c,ideal_alpha,ideal_beta,ideal_gamma,input_setting_centring,"
+    "input_setting_a,input_setting_b,input_setting_c,"
+    "input_setting_alpha,input_setting_beta,input_setting_gamma,"
+    "input_setting_m11,input_setting_m12,input_setting_m13,input_setting_m21,input_setting_m22,"
+    "input_setting_m23,input_setting_m31,input_setting_m32,input_setting_m33,"
+    "input_setting_ideal_a,input_setting_ideal_b,input_setting_ideal_c,"
+    "input_setting_ideal_alpha,input_setting_ideal_beta,input_setting_ideal_gamma\n";
 
 // The number of screening columns, from reported to warnings.
 constexpr size_t kScreeningColumns = 20;
@@ -107,6 +116,30 @@ void appendScreening(TextBuffer& out, const std::optional<screening::ReportedGro
   appendListField(out, screened->warnings);
 }
 
+// The settings columns of a result's row, as the JSON Lines object's `ideal` and
+// `input_setting`: the ideal cell (10 significant digits), and the centring, cell, matrix and
+// ideal cell of the result in the input's own axes; empty without them.
+void appendSettingColumns(TextBuffer& out, const screening::ResultSettings* forms) {
+  constexpr size_t kInputSettingColumns = 22;
+  if (forms == nullptr) return appendEmpty(out, 6 + kInputSettingColumns);
+  for (double value : forms->ideal) appendDoubleField(out, value, 10);
+  if (!forms->input) return appendEmpty(out, kInputSettingColumns);
+  const screening::InputSetting& setting = *forms->input;
+  out += ',';
+  out.append(centringLetter(setting.centring));
+  for (double value : setting.cell) {
+    out += ',';
+    appendRecordNumber(out, static_cast<float>(value));
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      out += ',';
+      appendRecordNumber(out, static_cast<float>(setting.matrix(i, j)));
+    }
+  }
+  for (double value : forms->inputIdeal) appendDoubleField(out, value, 10);
+}
+
 // Writes the rows of one record with the settings in force.
 class CsvRecord {
  public:
@@ -116,7 +149,8 @@ class CsvRecord {
   void writeRow(const CellRecord& record, const CellAnalysis* cell,
                 const ClassificationResult* result, size_t level, std::string_view error,
                 const screening::CellScreening* screened,
-                const std::optional<screening::ReportedGroup>* reported, TextBuffer& out) const {
+                const std::optional<screening::ReportedGroup>* reported, TextBuffer& out,
+                const screening::ResultSettings* forms = nullptr) const {
     appendCsvField(out, record.name());
     out += ',';
     appendCsvField(out, record.place);
@@ -175,6 +209,7 @@ class CsvRecord {
     out += ',';
     if (record.kind == RecordKind::skipped) appendCsvField(out, record.message);
     appendScreening(out, reported, screened, result != nullptr ? level - 1 : SIZE_MAX);
+    appendSettingColumns(out, forms);
     out += '\n';
   }
 
@@ -203,9 +238,11 @@ void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* 
     return writer.writeRow(record, nullptr, nullptr, 0, error, nullptr, reported, out);
   }
   std::optional<screening::RecordScreening> screened;
+  screening::Cell input{};
   if (settings.screen) {
     screened = screenedRecord(record, *analysis, settings);
     group = screened->reported;
+    input = screening::screeningInputOf(record.input, record.su).cell;
   }
   for (size_t k = 0; k < analysis->cells.size(); ++k) {
     const CellAnalysis& cell = analysis->cells[k];
@@ -215,8 +252,16 @@ void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* 
     if (shown == 0) writer.writeRow(record, &cell, nullptr, 0, stop, cellScreening, reported, out);
     for (size_t n = 0; n < shown; ++n) {
       // The stop belongs to the last row of the stored matrix.
-      writer.writeRow(record, &cell, &cell.results[n], n + 1,
-                      n + 1 == shown ? stop : std::string_view(), cellScreening, reported, out);
+      const std::string_view last = n + 1 == shown ? stop : std::string_view();
+      const ClassificationResult& result = cell.results[n];
+      // With the screening, the result's ideal cell and its input setting.
+      std::optional<screening::ResultSettings> forms;
+      if (screened) {
+        forms = screening::resultSettings(input, record.input.centring, result,
+                                          static_cast<double>(settings.analysis.axisCriterion));
+      }
+      writer.writeRow(record, &cell, &result, n + 1, last, cellScreening, reported, out,
+                      forms ? &*forms : nullptr);
     }
   }
 }

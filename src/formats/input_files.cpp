@@ -70,6 +70,7 @@ void InputFiles::open(const std::string& path) {
     format = found.value_or(InputFormat::data);
   }
   reader_ = makeReader(format, *source_, fileName_);
+  if (deferredRows_) reader_->deferRows(userMatrix_);
   recordsOfFile_ = 0;
 }
 

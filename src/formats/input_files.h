@@ -30,6 +30,10 @@ class InputFiles {
   // header names, ...); by default they are dropped.
   void setVerbose(bool verbose) { verbose_ = verbose; }
 
+  // Whether the rows that can be read apart from the file (RecordReader::deferRows) are left
+  // to finishRecord, for a program that reads them on other threads. Off by default.
+  void setDeferredRows(bool deferred) { deferredRows_ = deferred; }
+
   // The name of a file in places and messages ("<stdin>" for "-"; a compressed file without
   // its ".gz").
   static std::string displayName(const std::string& path);
@@ -43,6 +47,7 @@ class InputFiles {
   TransformMatrix userMatrix_;
   std::atomic<uint64_t>* bytesRead_;
   bool verbose_ = false;
+  bool deferredRows_ = false;
   size_t nextPath_ = 0;
   size_t recordsOfFile_ = 0;
   std::string fileName_;  // in the places of records

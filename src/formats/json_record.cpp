@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screening/setting.h"
+
 namespace durnix::formats {
 namespace {
 
@@ -214,7 +216,7 @@ class JsonRecord {
     out.append(",\"axes\":[");
     if (cell != nullptr) appendAxes(out, *cell, screened);
     out.append("],\"results\":[");
-    if (cell != nullptr) appendResults(out, *cell, screened);
+    if (cell != nullptr) appendResults(out, record, *cell, screened);
     out += ']';
     if (reported != nullptr) {
       out.append(",\"comparison\":");
@@ -284,45 +286,94 @@ class JsonRecord {
     }
   }
 
-  void appendResults(TextBuffer& out, const CellAnalysis& cell,
+  void appendResults(TextBuffer& out, const CellRecord& record, const CellAnalysis& cell,
                      const screening::CellScreening* screened) const {
     const size_t shown = shownResults(cell);
+    // The settings of each result, with the screening: in double on the input values.
+    const screening::Cell input = screened != nullptr
+                                      ? screening::screeningInputOf(record.input, record.su).cell
+                                      : screening::Cell{};
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];
-      out.append(n > 0 ? ",{\"system\":" : "{\"system\":");
-      appendJsonString(out, systemName(result.system));
-      out.append(",\"code\":");
-      appendJsonString(out, systemLetter(result.system));
-      out.append(",\"centring\":");
-      appendJsonString(out, centringLetter(result.centring));
-      out.append(",\"bravais\":");
-      std::string bravais(systemLetter(result.system));
-      bravais.append(centringLetter(result.centring));
-      appendJsonString(out, bravais);
-      if (screened != nullptr) {
-        out.append(",\"lattice\":");
-        appendJsonString(out, screened->results.at(n).lattice);
+      const screening::ResultScreening* fit =
+          screened != nullptr ? &screened->results.at(n) : nullptr;
+      if (n > 0) out += ',';
+      appendResult(out, result, fit);
+      if (fit == nullptr) {
+        out += '}';
+        continue;
       }
-      out.append(",\"cell\":");
-      appendCell(out, result.cell);
-      out.append(",\"volume\":");
-      appendRecordNumber(out, result.volume);
-      out.append(",\"matrix\":");
-      appendMatrix(out, result.transform);
-      out.append(",\"inverse\":");
-      appendMatrix(out, result.inverse);
-      out.append(",\"fom\":");
-      appendRecordNumber(out, result.figureOfMerit);
-      out.append(",\"verdict\":");
-      out.append(result.verdict == Verdict::metric ? "\"metric\"" : "\"pseudo\"");
-      if (screened != nullptr) {
-        out.append(",\"fom_z\":");
-        appendDouble(out, screened->results.at(n).fomZ);
-        out.append(",\"metric_su\":");
-        appendBool(out, screened->results.at(n).metricSu);
+      const screening::ResultSettings forms =
+          screening::resultSettings(input, record.input.centring, result,
+                                    static_cast<double>(settings_.analysis.axisCriterion));
+      appendSetting(out, "standard", forms.ideal);
+      // The same result in the input's own axes, where the input already is a conventional
+      // cell of its lattice: an object of the same members inside it.
+      out.append(",\"input_setting\":");
+      if (forms.input) {
+        appendResult(out, screening::inputSettingResult(result, *forms.input), fit);
+        appendSetting(out, "input", forms.inputIdeal);
+        out += '}';
+      } else {
+        out.append("null");
       }
       out += '}';
     }
+  }
+
+  // A result's object up to its closing brace, the screening's fit of it with `fit`.
+  static void appendResult(TextBuffer& out, const ClassificationResult& result,
+                           const screening::ResultScreening* fit) {
+    out.append("{\"system\":");
+    appendJsonString(out, systemName(result.system));
+    out.append(",\"code\":");
+    appendJsonString(out, systemLetter(result.system));
+    out.append(",\"centring\":");
+    appendJsonString(out, centringLetter(result.centring));
+    out.append(",\"bravais\":");
+    std::string bravais(systemLetter(result.system));
+    bravais.append(centringLetter(result.centring));
+    appendJsonString(out, bravais);
+    if (fit != nullptr) {
+      out.append(",\"lattice\":");
+      appendJsonString(out, fit->lattice);
+    }
+    out.append(",\"cell\":");
+    appendCell(out, result.cell);
+    out.append(",\"volume\":");
+    appendRecordNumber(out, result.volume);
+    out.append(",\"matrix\":");
+    appendMatrix(out, result.transform);
+    out.append(",\"inverse\":");
+    appendMatrix(out, result.inverse);
+    out.append(",\"fom\":");
+    appendRecordNumber(out, result.figureOfMerit);
+    out.append(",\"verdict\":");
+    out.append(result.verdict == Verdict::metric ? "\"metric\"" : "\"pseudo\"");
+    if (fit != nullptr) {
+      out.append(",\"fom_z\":");
+      appendDouble(out, fit->fomZ);
+      out.append(",\"metric_su\":");
+      appendBool(out, fit->metricSu);
+    }
+  }
+
+  // The setting of a result ("standard" or "input") and its ideal cell (10 significant
+  // digits, as the deviations: the ideal cell is recomputed in double through the library's
+  // trigonometric functions, whose last bits differ from one C library to another).
+  static void appendSetting(TextBuffer& out, std::string_view setting,
+                            const screening::Cell& ideal) {
+    out.append(",\"setting\":");
+    appendJsonString(out, setting);
+    out.append(",\"ideal\":{");
+    static constexpr const char* kNames[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    for (size_t k = 0; k < 6; ++k) {
+      if (k > 0) out += ',';
+      appendJsonString(out, kNames[k]);
+      out += ':';
+      appendDouble(out, ideal[k], 10);
+    }
+    out += '}';
   }
 
  private:

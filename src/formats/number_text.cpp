@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "state/numbers.h"
 
@@ -30,12 +31,21 @@ std::optional<MeasuredNumber> parseMeasured(std::string_view text) {
   if (plus) ++i;
   const size_t mantissaStart = i;
   if (!plus && i < text.size() && text[i] == '-') ++i;
+  const bool minus = i > mantissaStart;
+  // The digits as a whole number while it stays exact in double (below 2^53).
   size_t digits = 0;
-  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  uint64_t whole = 0;
+  bool exact = true;
+  auto take = [&] {
+    exact = exact && whole < (uint64_t{1} << 49);  // 10 whole + 9 < 2^53
+    whole = 10 * whole + static_cast<uint64_t>(text[i++] - '0');
+    ++digits;
+  };
+  while (i < text.size() && isDigit(text[i])) take();
   int decimals = 0;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits, ++decimals;
+    while (i < text.size() && isDigit(text[i])) take(), ++decimals;
   }
   if (digits == 0) return std::nullopt;
   const size_t mantissaEnd = i;
@@ -59,7 +69,22 @@ std::optional<MeasuredNumber> parseMeasured(std::string_view text) {
   }
   if (i != text.size()) return std::nullopt;
 
-  // The value is read from the number's own text, as the console reads it, without the
+  MeasuredNumber out;
+  if (suDigits) out.su = *suDigits * std::pow(10.0, exponent - decimals);
+  // The digits times a power of ten that double holds exactly (10^22 at most): one correctly
+  // rounded multiplication or division gives the double nearest the decimal, as from_chars
+  // does (Clinger's fast path).
+  const int scale = exponent - decimals;
+  if (exact && scale >= -22 && scale <= 22) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto value = static_cast<double>(whole);
+    out.value = scale >= 0 ? value * kPowers[scale] : value / kPowers[-scale];
+    if (minus) out.value = -out.value;
+    return out;
+  }
+  // Else the value is read from the number's own text, as the console reads it, without the
   // bracketed uncertainty; from_chars knows no leading '+'.
   std::string joined;
   std::string_view number = text.substr(mantissaStart, exponentEnd - mantissaStart);
@@ -68,7 +93,6 @@ std::optional<MeasuredNumber> parseMeasured(std::string_view text) {
     joined.append(text.substr(exponentStart, exponentEnd - exponentStart));
     number = joined;
   }
-  MeasuredNumber out;
   const auto [end, error] =
       std::from_chars(number.data(), number.data() + number.size(), out.value);
   if (error == std::errc::result_out_of_range) {
@@ -76,7 +100,6 @@ std::optional<MeasuredNumber> parseMeasured(std::string_view text) {
   } else if (error != std::errc() || end != number.data() + number.size()) {
     return std::nullopt;
   }
-  if (suDigits) out.su = *suDigits * std::pow(10.0, exponent - decimals);
   return out;
 }
 

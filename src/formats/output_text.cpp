@@ -1,10 +1,10 @@
 // Pieces of every output format: numbers in their shortest form, texts from files made safe.
 #include "formats/output_text.h"
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "formats/shortest_float.h"
 
 namespace durnix::formats {
 namespace {
@@ -95,71 +95,6 @@ bool isPlainExcept(unsigned char c, char special1, char special2 = '\0') {
          c != static_cast<unsigned char>(special2);
 }
 
-// Of the two k-decimal numbers next to a value, the one that reads back to it (closer than
-// half the gap on its side), the closer one when both do; none found when neither does. A
-// tie (a candidate exactly half a gap away, or two equally near) is marked.
-struct Candidate {
-  uint64_t n = 0;  // the number times 10^k
-  bool found = false, tie = false;
-};
-
-Candidate candidate(double exact, double below, double above, double scale) {
-  const double scaled = exact * scale;
-  const auto low = static_cast<uint64_t>(scaled);
-  // Twice the distances of the candidates low and low + 1, and the gaps on their sides.
-  const double twiceBelow = 2 * (scaled - static_cast<double>(low));
-  const double twiceAbove = 2 * (static_cast<double>(low + 1) - scaled);
-  const double gapBelow = below * scale, gapAbove = above * scale;
-  Candidate c;
-  const bool lowReads = twiceBelow < gapBelow, highReads = twiceAbove < gapAbove;
-  c.tie = twiceBelow == gapBelow || twiceAbove == gapAbove ||
-          (lowReads && highReads && twiceBelow == twiceAbove);
-  c.found = lowReads || highReads;
-  c.n = lowReads && (!highReads || twiceBelow < twiceAbove) ? low : low + 1;
-  return c;
-}
-
-// The shortest text of a value between 0.001 and 100000 in fixed notation, as to_chars
-// writes it, or null when this search cannot tell it; then to_chars decides.
-//
-// For k = 1, 2, ... decimals the two k-decimal numbers n / 10^k next to |value| are tried: one
-// reads back to the value when it lies closer than half the gap to the neighbouring float on
-// its side (at a power of two the gap below is half the gap above). Every step is exact in
-// double as long as |value| * 10^k stays below 2^53: |value| has 24 significant bits and 5^k
-// at most 28 (k <= 12), the gaps are powers of two, and the distances are differences of near
-// numbers. In this range the fixed form is never longer than the exponent form, so the first
-// k that reads back gives the fewest characters, and of two candidates the closer one is
-// taken, as to_chars takes it. Ties (a candidate exactly half a gap away, or two candidates
-// equally near) are left to to_chars, which settles them by rounding to even.
-char* fixedShortest(char* out, float value) {
-  const float magnitude = std::fabs(value);
-  if (!(magnitude >= 0.001f && magnitude < 100000.0f)) return nullptr;
-  const auto bits = std::bit_cast<uint32_t>(magnitude);
-  const double exact = magnitude;
-  const double below = exact - static_cast<double>(std::bit_cast<float>(bits - 1));
-  const double above = static_cast<double>(std::bit_cast<float>(bits + 1)) - exact;
-  uint64_t power = 1;
-  for (int k = 1; k <= 12; ++k) {
-    power *= 10;
-    const double scale = static_cast<double>(power);
-    if (exact * scale >= 9007199254740992.0) return nullptr;  // 2^53: no longer exact
-    const Candidate c = candidate(exact, below, above, scale);
-    if (c.tie) return nullptr;
-    if (!c.found) continue;
-    // n / 10^k: the integer part, the point and k decimals.
-    if (value < 0) *out++ = '-';
-    out = std::to_chars(out, out + 8, c.n / power).ptr;
-    *out++ = '.';
-    uint64_t decimals = c.n % power;
-    for (int d = k - 1; d >= 0; --d) {
-      out[d] = static_cast<char>('0' + decimals % 10);
-      decimals /= 10;
-    }
-    return out + k;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 float checkedFinite(float value) {
@@ -168,23 +103,9 @@ float checkedFinite(float value) {
 }
 
 void appendShortest(TextBuffer& out, float value) {
-  constexpr size_t kLongest = 32;  // "-1.2345678e-38" and the like, with room to spare
-  char* const start = out.room(kLongest);
-  // Whole numbers below 100000 (most matrix elements, many angles) are their digits: no
-  // exponent form is shorter. They and the values of up to eight decimals are written here,
-  // for speed (to_chars takes several hundred instructions a number); to_chars writes the
-  // same text.
-  const char* end = nullptr;
-  const bool small = std::fabs(value) < 100000;
-  const int whole = small ? static_cast<int>(value) : 0;
-  if (small && static_cast<float>(whole) == value) {
-    char* digits = start;
-    if (whole == 0 && std::signbit(value)) *digits++ = '-';  // -0 keeps its sign, as in to_chars
-    end = std::to_chars(digits, start + kLongest, whole).ptr;
-  } else {
-    end = fixedShortest(start, value);
-    if (end == nullptr) end = std::to_chars(start, start + kLongest, checkedFinite(value)).ptr;
-  }
+  char* const start = out.room(kShortestRoom);
+  const char* const end = writeShortest(start, value);
+  if (end == nullptr) throw NonFiniteNumber();
   out.added(static_cast<size_t>(end - start));
 }
 

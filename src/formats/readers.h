@@ -16,7 +16,16 @@ class RecordReader {
   // Fills `record` (fresh from CellRecord::reset) with the next record of the file; false at
   // the end of the file. Throws InputError when the file cannot be read on.
   virtual bool next(CellRecord& record) = 0;
+  // From now on, leaves what can be read apart from the file to finishRecord (a table's rows
+  // on one line), with `userMatrix` for the cells of centring X. Readers that cannot read
+  // anything apart read every record whole.
+  virtual void deferRows(const TransformMatrix& userMatrix) { (void)userMatrix; }
 };
+
+// Reads the record's row if it was left to be read (CellRecord::rowLine); a complete record is
+// left as it is. The records of one file may be finished on different threads at once, also
+// after the file's reader has gone.
+void finishRecord(CellRecord& record);
 
 // Each reader reads `source`, which outlives it; `fileName` names the file in places.
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct FileNotice {
   std::string text;
 };
 
+// How a table's rows are read (formats/table_reader.cpp).
+class TableLayout;
+
 struct CellRecord {
   RecordKind kind = RecordKind::cell;
   std::string id;     // the table's id, the CIF data block, the SHELX title; empty: use place
@@ -59,6 +63,12 @@ struct CellRecord {
   std::vector<std::string> notes;
   // Messages about the file (not the record) for standard error, each shown once.
   std::vector<FileNotice> notices;
+  // A table row taken from the file whole but not yet read (readers.h, finishRecord), so that
+  // the batch program's workers read it rather than its reading thread: the row, its line
+  // number and its table's layout. rowLine is 0 when the record is complete.
+  std::string row;
+  size_t rowLine = 0;
+  std::shared_ptr<const TableLayout> rowTable;
 
   // Starts a record afresh, keeping the capacity of its texts.
   void reset() {
@@ -71,6 +81,9 @@ struct CellRecord {
     reported.reset();
     notes.clear();
     notices.clear();
+    row.clear();
+    rowLine = 0;
+    rowTable.reset();
   }
   bool hasSu() const {
     for (float s : su) {

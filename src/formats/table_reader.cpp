@@ -2,6 +2,7 @@
 // separated by commas (CSV) or by blanks, quoted fields as in CSV.
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,139 @@ bool isOneOf(std::string_view name, const auto& names) {
   return false;
 }
 
+// Splits a row without quotes into views of `line`, as RowSplitter splits it.
+void splitPlainRow(std::string_view line, Separator separator,
+                   std::vector<std::string_view>& fields) {
+  fields.clear();
+  size_t i = 0;
+  if (separator == Separator::comma) {
+    while (true) {
+      const size_t stop = line.find(',', i);
+      fields.push_back(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
+      if (stop == std::string_view::npos) return;
+      i = stop + 1;
+    }
+  }
+  while (true) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i >= line.size()) return;
+    const size_t stop = line.find_first_of(" \t", i);
+    fields.push_back(trimmed(line.substr(i, stop == std::string_view::npos ? stop : stop - i)));
+    if (stop == std::string_view::npos) return;
+    i = stop;
+  }
+}
+
+}  // namespace
+
+// What the header of a table says: how its rows are split and which columns give what. Made
+// once a file and shared by the records whose rows are read later (finishRecord).
+class TableLayout {
+ public:
+  std::string fileName;
+  Separator separator = Separator::comma;
+  Columns columns;
+  size_t headerFields = 0;
+  std::vector<std::string> names;
+  TransformMatrix userMatrix{};  // for the rows of centring X read later
+
+  // Reads a row split into `fields` into `record`, whose place is set.
+  void readRow(CellRecord& record, const std::vector<std::string_view>& fields) const {
+    if (fields.size() != headerFields) {
+      record.fail("the row has " + std::to_string(fields.size()) + " fields where the header has " +
+                  std::to_string(headerFields));
+      return;
+    }
+    if (columns.id >= 0) record.id.assign(fields[static_cast<size_t>(columns.id)]);
+    for (size_t k = 0; k < 6; ++k) {
+      if (!readParameter(record, k, fields[static_cast<size_t>(columns.parameter[k])])) return;
+      if (!inRange(record, k)) return;
+    }
+    readCentring(record, fields);
+  }
+
+  // Reads the row a record was left with.
+  void readLeftRow(CellRecord& record) const {
+    thread_local std::vector<std::string_view> fields;
+    setPlace(record, fileName, record.rowLine);
+    record.rowLine = 0;
+    splitPlainRow(record.row, separator, fields);
+    readRow(record, fields);
+    if (record.kind == RecordKind::cell && record.input.centring == Centring::X) {
+      record.input.userMatrix = userMatrix;
+    }
+  }
+
+ private:
+  // An edge is a positive length, an angle lies strictly between 0 and 180 degrees.
+  static bool inRange(CellRecord& record, size_t k) {
+    const float value = parameter(record.input.cell, k);
+    const char* const name = kParameterNames[k];
+    if (k < 3 && !(value > 0)) {
+      record.fail(name + (" = " + numberText(value)) + " is no length: an edge is longer than 0");
+      return false;
+    }
+    if (k >= 3 && !(value > 0 && value < 180)) {
+      record.fail(name + (" = " + numberText(value)) +
+                  " is no angle of a cell: it lies between 0 and 180 degrees");
+      return false;
+    }
+    return true;
+  }
+  static std::string numberText(float value) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return std::string(text, static_cast<size_t>(n));
+  }
+
+  // The centring column: an empty field is P, one letter a lattice symbol, a longer text a
+  // space-group symbol. Else the space-group column, else the Bravais type.
+  void readCentring(CellRecord& record, const std::vector<std::string_view>& fields) const {
+    const auto field = [&](int column) -> std::string_view {
+      return column < 0 ? std::string_view() : trimmed(fields[static_cast<size_t>(column)]);
+    };
+    const std::string_view spaceGroup = field(columns.spaceGroup);
+    if (!spaceGroup.empty()) {
+      ReportedSymmetry& reported = record.reported.emplace();
+      reported.symbol.assign(spaceGroup);
+      reported.source = "column " + names[static_cast<size_t>(columns.spaceGroup)];
+    }
+    const std::string_view letter = field(columns.centring);
+    if (!letter.empty()) {
+      const bool single = letter.size() == 1;
+      const auto centring = single ? centringOfLatticeSymbol(letter)
+                                   : centringOfSpaceGroup(letter, record.input.cell);
+      if (!centring) {
+        return record.fail("unknown centring " + quotedForMessage(letter) +
+                           " (P, A, B, C, F, I, R, X or a space-group symbol)");
+      }
+      record.input.centring = *centring;
+      if (single) readRhombohedralAxes(record);
+      return;
+    }
+    if (!spaceGroup.empty()) {
+      if (const auto centring = centringOfSpaceGroup(spaceGroup, record.input.cell)) {
+        record.input.centring = *centring;
+        return;
+      }
+      return record.fail("space group " + quotedForMessage(spaceGroup) +
+                         ": no lattice letter P, A, B, C, F, I, R or H");
+    }
+    const std::string_view bravais = field(columns.bravais);
+    if (!bravais.empty()) {
+      const auto centring = centringOfBravaisType(bravais);
+      if (!centring) {
+        return record.fail("Bravais type " + quotedForMessage(bravais) +
+                           " is none of aP, mP, mC, oP, oC, oI, oF, tP, tI, hP, hR, cP, cI, cF");
+      }
+      record.input.centring = *centring;
+      if (*centring == Centring::R) readRhombohedralAxes(record);
+    }
+  }
+};
+
+namespace {
+
 class TableReader final : public RecordReader {
  public:
   TableReader(LineSource& source, std::string fileName)
@@ -162,6 +296,13 @@ class TableReader final : public RecordReader {
     do {
       if (!source_.next(line)) return false;
     } while (isSkipped(line));
+    if (deferred_ && line.find('"') == std::string_view::npos) {
+      // A row on one line without quotes: taken whole, to be read on another thread.
+      record.row.assign(line);
+      record.rowLine = source_.lineNumber();
+      record.rowTable = layout_;
+      return true;
+    }
     setPlace(record, fileName_, source_.lineNumber());
     if (!splitRow(line)) {
       record.fail(rowTooLong_ ? "a quoted field is not closed within " +
@@ -169,20 +310,14 @@ class TableReader final : public RecordReader {
                               : std::string("a quoted field is not closed"));
       return true;
     }
-    if (fields_.size() != headerFields_) {
-      record.fail("the row has " + std::to_string(fields_.size()) +
-                  " fields where the header has " + std::to_string(headerFields_));
-      return true;
-    }
-    if (columns_.id >= 0) record.id = fields_[static_cast<size_t>(columns_.id)];
-    for (size_t k = 0; k < 6; ++k) {
-      if (!readParameter(record, k, fields_[static_cast<size_t>(columns_.parameter[k])])) {
-        return true;
-      }
-      if (!inRange(record, k)) return true;
-    }
-    readCentring(record);
+    views_.assign(fields_.begin(), fields_.end());
+    layout_->readRow(record, views_);
     return true;
+  }
+
+  void deferRows(const TransformMatrix& userMatrix) override {
+    deferred_ = true;
+    userMatrix_ = userMatrix;
   }
 
   size_t bytesExamined() const { return splitter_ ? splitter_->bytesExamined() : 0; }
@@ -204,14 +339,20 @@ class TableReader final : public RecordReader {
                        " MiB, and no header line comes before it");
     }
     const size_t headerLine = source_.lineNumber();
-    separator_ = Separator::blanks;
+    auto layout = std::make_shared<TableLayout>();
+    layout->fileName = fileName_;
+    layout->userMatrix = userMatrix_;
+    Separator separator = Separator::blanks;
     splitFields(line, Separator::comma, fields_);
-    if (fields_.size() > 1) separator_ = Separator::comma;
-    if (!splitFields(line, separator_, fields_)) {
+    if (fields_.size() > 1) separator = Separator::comma;
+    if (!splitFields(line, separator, fields_)) {
       throw InputError("a quoted field of the header line is not closed");
     }
-    headerFields_ = fields_.size();
-    names_ = fields_;
+    layout->separator = separator;
+    layout->headerFields = fields_.size();
+    layout->names = fields_;
+    Columns& columns = layout->columns;
+    const std::vector<std::string>& names = layout->names;
     auto claim = [&](int& column, size_t k, std::string_view name) {
       if (column >= 0) {
         throw InputError("the header names column " + quotedForMessage(name) + " twice");
@@ -221,47 +362,48 @@ class TableReader final : public RecordReader {
     for (size_t k = 0; k < fields_.size(); ++k) {
       const std::string_view name = fields_[k];
       for (size_t p = 0; p < 6; ++p) {
-        if (equalNoCase(name, kParameterNames[p])) claim(columns_.parameter[p], k, name);
+        if (equalNoCase(name, kParameterNames[p])) claim(columns.parameter[p], k, name);
       }
-      if (isOneOf(name, kCentringNames)) claim(columns_.centring, k, name);
-      if (isOneOf(name, kSpaceGroupNames)) claim(columns_.spaceGroup, k, name);
-      if (isOneOf(name, kBravaisNames)) claim(columns_.bravais, k, name);
-      if (equalNoCase(name, "id")) claim(columns_.id, k, name);
+      if (isOneOf(name, kCentringNames)) claim(columns.centring, k, name);
+      if (isOneOf(name, kSpaceGroupNames)) claim(columns.spaceGroup, k, name);
+      if (isOneOf(name, kBravaisNames)) claim(columns.bravais, k, name);
+      if (equalNoCase(name, "id")) claim(columns.id, k, name);
     }
     for (size_t p = 0; p < 6; ++p) {
-      if (columns_.parameter[p] < 0) {
+      if (columns.parameter[p] < 0) {
         throw InputError(std::string("the header line names no column ") + kParameterNames[p] +
                          " (it needs a, b, c, alpha, beta, gamma)");
       }
     }
-    splitter_.emplace(separator_, fields_);
+    splitter_.emplace(separator, fields_);
     // What the header says, for --verbose; and, always, that cells without a centring column
     // are taken as primitive, which would otherwise pass unseen.
     std::string read, ignored;
-    for (size_t k = 0; k < names_.size(); ++k) {
+    for (size_t k = 0; k < names.size(); ++k) {
       const int column = static_cast<int>(k);
-      const char* role = column == columns_.id           ? "id"
-                         : column == columns_.centring   ? "centring"
-                         : column == columns_.spaceGroup ? "space group"
-                         : column == columns_.bravais    ? "Bravais type"
-                                                         : nullptr;
+      const char* role = column == columns.id           ? "id"
+                         : column == columns.centring   ? "centring"
+                         : column == columns.spaceGroup ? "space group"
+                         : column == columns.bravais    ? "Bravais type"
+                                                        : nullptr;
       for (size_t p = 0; p < 6 && role == nullptr; ++p) {
-        if (column == columns_.parameter[p]) role = kParameterNames[p];
+        if (column == columns.parameter[p]) role = kParameterNames[p];
       }
       std::string& list = role != nullptr ? read : ignored;
       if (!list.empty()) list += ", ";
-      list += quotedForMessage(names_[k]) + " (column " + std::to_string(k + 1);
+      list += quotedForMessage(names[k]) + " (column " + std::to_string(k + 1);
       list += role != nullptr ? std::string(": ") + role + ")" : std::string(")");
     }
     std::string text = fileName_ + ":" + std::to_string(headerLine) + ": the header names " + read;
     if (!ignored.empty()) text += "; not read: " + ignored;
     record.notices.push_back({true, std::move(text)});
-    if (columns_.centring < 0 && columns_.spaceGroup < 0 && columns_.bravais < 0) {
+    if (columns.centring < 0 && columns.spaceGroup < 0 && columns.bravais < 0) {
       record.notices.push_back(
           {false, fileName_ + ":" + std::to_string(headerLine) +
                       ": the header names no centring column (centring, lattice, space_group, "
                       "sg, bravais): every cell is taken as primitive (P)"});
     }
+    layout_ = std::move(layout);
   }
 
   // Splits a row, reading the following lines while a quoted field runs on.
@@ -280,85 +422,23 @@ class TableReader final : public RecordReader {
     return false;
   }
 
-  // An edge is a positive length, an angle lies strictly between 0 and 180 degrees.
-  static bool inRange(CellRecord& record, size_t k) {
-    const float value = parameter(record.input.cell, k);
-    const std::string name = kParameterNames[k];
-    if (k < 3 && !(value > 0)) {
-      record.fail(name + " = " + numberText(value) + " is no length: an edge is longer than 0");
-      return false;
-    }
-    if (k >= 3 && !(value > 0 && value < 180)) {
-      record.fail(name + " = " + numberText(value) +
-                  " is no angle of a cell: it lies between 0 and 180 degrees");
-      return false;
-    }
-    return true;
-  }
-  static std::string numberText(float value) {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return std::string(text, static_cast<size_t>(n));
-  }
-
-  // The centring column: an empty field is P, one letter a lattice symbol, a longer text a
-  // space-group symbol. Else the space-group column, else the Bravais type.
-  void readCentring(CellRecord& record) const {
-    const auto field = [&](int column) -> std::string_view {
-      return column < 0 ? std::string_view() : trimmed(fields_[static_cast<size_t>(column)]);
-    };
-    const std::string_view spaceGroup = field(columns_.spaceGroup);
-    if (!spaceGroup.empty()) {
-      ReportedSymmetry& reported = record.reported.emplace();
-      reported.symbol.assign(spaceGroup);
-      reported.source = "column " + names_[static_cast<size_t>(columns_.spaceGroup)];
-    }
-    const std::string_view letter = field(columns_.centring);
-    if (!letter.empty()) {
-      const bool single = letter.size() == 1;
-      const auto centring = single ? centringOfLatticeSymbol(letter)
-                                   : centringOfSpaceGroup(letter, record.input.cell);
-      if (!centring) {
-        return record.fail("unknown centring " + quotedForMessage(letter) +
-                           " (P, A, B, C, F, I, R, X or a space-group symbol)");
-      }
-      record.input.centring = *centring;
-      if (single) readRhombohedralAxes(record);
-      return;
-    }
-    if (!spaceGroup.empty()) {
-      if (const auto centring = centringOfSpaceGroup(spaceGroup, record.input.cell)) {
-        record.input.centring = *centring;
-        return;
-      }
-      return record.fail("space group " + quotedForMessage(spaceGroup) +
-                         ": no lattice letter P, A, B, C, F, I, R or H");
-    }
-    const std::string_view bravais = field(columns_.bravais);
-    if (!bravais.empty()) {
-      const auto centring = centringOfBravaisType(bravais);
-      if (!centring) {
-        return record.fail("Bravais type " + quotedForMessage(bravais) +
-                           " is none of aP, mP, mC, oP, oC, oI, oF, tP, tI, hP, hR, cP, cI, cF");
-      }
-      record.input.centring = *centring;
-      if (*centring == Centring::R) readRhombohedralAxes(record);
-    }
-  }
-
   LineSource& source_;
   std::string fileName_;
   bool headerRead_ = false;
-  Separator separator_ = Separator::comma;
-  Columns columns_;
-  size_t headerFields_ = 0;
-  std::vector<std::string> names_;
+  bool deferred_ = false;
+  TransformMatrix userMatrix_{};
+  std::shared_ptr<const TableLayout> layout_;
   std::vector<std::string> fields_;
+  std::vector<std::string_view> views_;
   std::optional<RowSplitter> splitter_;
   bool rowTooLong_ = false;
 };
 
 }  // namespace
+
+void finishRecord(CellRecord& record) {
+  if (record.rowLine != 0) record.rowTable->readLeftRow(record);
+}
 
 std::unique_ptr<RecordReader> makeTableReader(LineSource& source, std::string fileName) {
   return std::make_unique<TableReader>(source, std::move(fileName));

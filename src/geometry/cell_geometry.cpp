@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "state/numbers.h"
+
 namespace durnix {
 
 namespace {
@@ -21,8 +23,8 @@ float volumeOf(double a, double b, double c, const CellCosines& cosines, bool* i
 
 }  // namespace
 
-float cellVolume(double a, double b, double c, double alpha, double beta, double gamma,
-                 bool* imaginary) {
+DURNIX_HOT float cellVolume(double a, double b, double c, double alpha, double beta, double gamma,
+                            bool* imaginary) {
   const double d2r = kDegToRad;
   return volumeOf(a, b, c, {std::cos(alpha * d2r), std::cos(beta * d2r), std::cos(gamma * d2r)},
                   imaginary);
@@ -63,7 +65,7 @@ double angleFromCosine(double cosine) {
   return angle;
 }
 
-CellParameters cellOf(const MetricTensor& g) {
+DURNIX_HOT CellParameters cellOf(const MetricTensor& g) {
   CellParameters cell;
   cell.a = stored(std::sqrt(static_cast<double>(g(1, 1))));
   cell.b = stored(std::sqrt(static_cast<double>(g(2, 2))));
@@ -105,7 +107,7 @@ MetricTensor reciprocalOf(const MetricTensor& g) {
   return r;
 }
 
-Frame frameOf(const CellParameters& cell, const MetricTensor& r) {
+DURNIX_HOT Frame frameOf(const CellParameters& cell, const MetricTensor& r) {
   const double d2r = kDegToRad;
   const double cosGammaStar =
       r(1, 2) / std::sqrt(static_cast<double>(r(1, 1)) * static_cast<double>(r(2, 2)));

@@ -35,8 +35,8 @@ void addRow(Matrix3& product, int row, const Matrix3& q, double c, int k, int m)
 
 }  // namespace
 
-Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGuard& guard,
-               std::vector<ReductionStep>* trace) {
+DURNIX_HOT Reduced reduce(const MetricTensor& g, const TransformMatrix& start,
+                          ReductionGuard& guard, std::vector<ReductionStep>* trace) {
   const int applicationsBefore = guard.applications();
   TransformMatrix transform = start;
   ReductionParameters p{quantised(100.0 * g(1, 1)),       quantised(100.0 * g(2, 2)),
@@ -60,15 +60,23 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
   // forms T . transform from the products that are not zero, in the order of the general
   // product: a zero product (+0 or -0) leaves a sum that starts at +0 as it is. A transformation
   // that is not finite takes the general product (0 x infinity is not a number).
-  auto apply = [&](const Matrix3& t, auto rows) {
-    if (!isFinite(transform)) {
+  // Whether the transformation is finite is followed from step to step: a picked row with a
+  // sign keeps a finite row finite, and only a row that is a sum (row `sumRow`, 0 for none)
+  // can overflow.
+  bool finite = isFinite(transform);
+  auto apply = [&](const Matrix3& t, auto rows, int sumRow = 0) {
+    if (!finite) {
       transform = applyTableMatrix(t, transform, guard);
+      finite = isFinite(transform);
       return;
     }
     Matrix3 product;
     rows(product, transform);
     guard.count();
     transform = product;
+    if (sumRow != 0) {
+      for (int j = 1; j <= 3; ++j) finite = finite && std::isfinite(transform(sumRow, j));
+    }
   };
 
   while (true) {
@@ -141,11 +149,14 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(static_cast<double>(C) + B - std::fabs(xi));
       eta = stored(static_cast<double>(eta) - s * zeta);
       xi = stored(static_cast<double>(xi) - 2.0 * B * s);
-      apply(t, [&t](Matrix3& r, const Matrix3& q) {
-        pickRow(r, 1, q, 1, 1);
-        pickRow(r, 2, q, 1, 2);
-        addRow(r, 3, q, t(3, 2), 2, 3);
-      });
+      apply(
+          t,
+          [&t](Matrix3& r, const Matrix3& q) {
+            pickRow(r, 1, q, 1, 1);
+            pickRow(r, 2, q, 1, 2);
+            addRow(r, 3, q, t(3, 2), 2, 3);
+          },
+          3);
       continue;
     }
     // Step 6: |eta| <= A.
@@ -157,11 +168,14 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(static_cast<double>(C) + A - std::fabs(eta));
       xi = stored(static_cast<double>(xi) - s * zeta);
       eta = stored(static_cast<double>(eta) - 2.0 * A * s);
-      apply(t, [&t](Matrix3& r, const Matrix3& q) {
-        pickRow(r, 1, q, 1, 1);
-        pickRow(r, 2, q, 1, 2);
-        addRow(r, 3, q, t(3, 1), 1, 3);
-      });
+      apply(
+          t,
+          [&t](Matrix3& r, const Matrix3& q) {
+            pickRow(r, 1, q, 1, 1);
+            pickRow(r, 2, q, 1, 2);
+            addRow(r, 3, q, t(3, 1), 1, 3);
+          },
+          3);
       continue;
     }
     // Step 7: |zeta| <= A.
@@ -173,11 +187,14 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       B = stored(static_cast<double>(B) + A - std::fabs(zeta));
       xi = stored(static_cast<double>(xi) - s * eta);
       zeta = stored(static_cast<double>(zeta) - 2.0 * A * s);
-      apply(t, [&t](Matrix3& r, const Matrix3& q) {
-        pickRow(r, 1, q, 1, 1);
-        addRow(r, 2, q, t(2, 1), 1, 2);
-        pickRow(r, 3, q, 1, 3);
-      });
+      apply(
+          t,
+          [&t](Matrix3& r, const Matrix3& q) {
+            pickRow(r, 1, q, 1, 1);
+            addRow(r, 2, q, t(2, 1), 1, 2);
+            pickRow(r, 3, q, 1, 3);
+          },
+          2);
       continue;
     }
     // Step 8: xi + eta + zeta + A + B >= 0.
@@ -190,11 +207,14 @@ Reduced reduce(const MetricTensor& g, const TransformMatrix& start, ReductionGua
       C = stored(c8);
       xi = stored(xi8);
       eta = stored(eta8);
-      apply(storedMatrix(8), [](Matrix3& r, const Matrix3& q) {
-        pickRow(r, 1, q, 1, 1);
-        pickRow(r, 2, q, 1, 2);
-        for (int j = 1; j <= 3; ++j) r(3, j) = stored(((0.0 + q(1, j)) + q(2, j)) + q(3, j));
-      });
+      apply(
+          storedMatrix(8),
+          [](Matrix3& r, const Matrix3& q) {
+            pickRow(r, 1, q, 1, 1);
+            pickRow(r, 2, q, 1, 2);
+            for (int j = 1; j <= 3; ++j) r(3, j) = stored(((0.0 + q(1, j)) + q(2, j)) + q(3, j));
+          },
+          3);
       continue;
     }
     break;

@@ -13,7 +13,7 @@ TransformMatrix startMatrix(Centring centring, int storedMatrixNumber,
       .multiply(storedMatrix(kCentringBase + static_cast<int>(centring)));
 }
 
-MetricTensor transformMetric(const MetricTensor& g, const TransformMatrix& m) {
+DURNIX_HOT MetricTensor transformMetric(const MetricTensor& g, const TransformMatrix& m) {
   // X = G . M^T, each element stored; then M . X.
   Matrix3 x;
   for (int i = 1; i <= 3; ++i) {
@@ -26,8 +26,8 @@ MetricTensor transformMetric(const MetricTensor& g, const TransformMatrix& m) {
   return m.multiply(x);
 }
 
-TransformMatrix applyTableMatrix(const Matrix3& t, const TransformMatrix& transform,
-                                 ReductionGuard& guard) {
+DURNIX_HOT TransformMatrix applyTableMatrix(const Matrix3& t, const TransformMatrix& transform,
+                                            ReductionGuard& guard) {
   const TransformMatrix product = t.multiply(transform);
   guard.count();
   return product;

@@ -5,6 +5,18 @@
 #include <cstdint>
 #include <numbers>
 
+// The functions the core spends most of its time in are compiled twice on x86-64 with GCC:
+// for any x86-64 processor and for x86-64-v3 ones (AVX2), the processor choosing at run time.
+// Contraction stays off in both, and the analysis snapshot holds with either, so the release
+// build stays portable and its results stay as they are. A build for
+// x86-64-v3 alone (DURNIX_X86_64_V3) needs no second copy.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(__AVX2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define DURNIX_HOT [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define DURNIX_HOT
+#endif
+
 namespace durnix {
 
 // Every real quantity of the program is stored in single precision; expressions are

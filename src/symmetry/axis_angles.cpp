@@ -6,13 +6,6 @@
 
 #include "state/numbers.h"
 
-namespace {
-
-// Pairs of at most this many axes are computed once each.
-constexpr int kMaxAngles = 16;
-
-}  // namespace
-
 namespace durnix {
 namespace {
 
@@ -35,49 +28,79 @@ double foldedAngle(const TwoFoldAxis& axis, const TwoFoldAxis& other) {
 
 }  // namespace
 
-AngleRange computeAxisAngles(AxisSet& axes, float criterionDegrees) {
+namespace {
+
+// The range, stored angles (with kAngles) and partner counts (with kPartners) of axes
+// 1..count from the folded angles `angle(i, j)` of their pairs i < j. Without kAngles the
+// angles are left as they are: those of slots beyond a later pass's count stay in the records
+// as an earlier pass left them.
+template <bool kAngles, bool kPartners, class Angle>
+AngleRange anglesAndPartners(AxisSet& axes, float criterionDegrees, Angle angle) {
   AngleRange range;
   const int n = axes.count;
   if (n <= 0) return range;
   const double criterion = criterionDegrees;
-  // The angle between axes i and j is the same from either side: each pair is taken once.
-  std::array<std::array<double, kMaxAngles + 1>, kMaxAngles + 1>
-      folded;  // only pairs i != j are read
-  auto angleBetween = [&](int i, int j) { return foldedAngle(axes[i], axes[j]); };
-  const bool cached = n <= kMaxAngles;
-  if (cached) {
-    for (int i = 1; i <= n; ++i) {
-      for (int j = i + 1; j <= n; ++j) {
-        folded[static_cast<size_t>(i)][static_cast<size_t>(j)] = angleBetween(i, j);
-        folded[static_cast<size_t>(j)][static_cast<size_t>(i)] =
-            folded[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      }
-    }
+  auto partnersAt = [&](double theta) { return criterion + theta > 90 && theta - criterion < 90; };
+  // Each axis's angle to itself is 0, which makes it its own partner only for a criterion
+  // beyond 90 degrees.
+  const bool ownPartner = partnersAt(0);
+  for (int i = 1; i <= n; ++i) {
+    if (kPartners) axes[i].partners = ownPartner ? 1.0f : 0.0f;
+    if (kAngles && i <= 9) axes[i].angles[static_cast<size_t>(i - 1)] = 0;
   }
+  // The angle between axes i and j is the same from either side, bit for bit: each pair is
+  // taken once for both. The largest and smallest stored angle do not depend on the order in
+  // which the pairs are seen, nor on seeing a pair twice.
   for (int i = 1; i <= n; ++i) {
     TwoFoldAxis& axis = axes[i];
-    axis.partners = 0;
-    for (int j = 1; j <= n; ++j) {
-      double theta = 0;
-      if (j != i) {
-        theta =
-            cached ? folded[static_cast<size_t>(i)][static_cast<size_t>(j)] : angleBetween(i, j);
+    for (int j = i + 1; j <= n; ++j) {
+      TwoFoldAxis& other = axes[j];
+      const double theta = angle(i, j);
+      if (kAngles) {
         if (theta > range.largest) range.largest = stored(theta);
         if (theta < range.smallest) range.smallest = stored(theta);
+        if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine
+        if (i <= 9) other.angles[static_cast<size_t>(i - 1)] = stored(theta);
       }
-      if (j <= 9) axis.angles[static_cast<size_t>(j - 1)] = stored(theta);  // room for nine axes
-      if (criterion + theta > 90 && theta - criterion < 90)
+      if (kPartners && partnersAt(theta)) {
         axis.partners = stored(axis.partners + 1.0);
+        other.partners = stored(other.partners + 1.0);
+      }
     }
   }
   return range;
+}
+
+}  // namespace
+
+DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion) {
+  return anglesAndPartners<true, true>(axes, criterion,
+                                       [&](int i, int j) { return foldedAngle(axes[i], axes[j]); });
+}
+
+double PairAngles::between(const AxisSet& axes, const AxisTags& tags, int i, int j) {
+  const size_t s = tags[static_cast<size_t>(i)], t = tags[static_cast<size_t>(j)];
+  const unsigned knownOfS = known_[s], knownOfT = known_[t];
+  if ((knownOfS >> t & 1u) == 0) {
+    theta_[s][t] = theta_[t][s] = foldedAngle(axes[i], axes[j]);
+    known_[s] = static_cast<uint16_t>(knownOfS | 1u << t);
+    known_[t] = static_cast<uint16_t>(knownOfT | 1u << s);
+  }
+  return theta_[s][t];
+}
+
+DURNIX_HOT AngleRange computeAxisAngles(AxisSet& axes, float criterion, PairAngles& pairs,
+                                        const AxisTags& tags, bool partnersCounted) {
+  auto angle = [&](int i, int j) { return pairs.between(axes, tags, i, j); };
+  if (partnersCounted) return anglesAndPartners<true, false>(axes, criterion, angle);
+  return anglesAndPartners<true, true>(axes, criterion, angle);
 }
 
 double partnerBound(float criterion) {
   return std::sin(static_cast<double>(criterion) * kDegToRad);
 }
 
-void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
+DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bound) {
   const int n = axes.count;
   if (n <= 0) return;
   const double criterion = criterionDegrees;
@@ -105,6 +128,12 @@ void countPerpendicularPartners(AxisSet& axes, float criterionDegrees, double bo
     }
   }
   for (int i = 1; i <= n; ++i) axes[i].partners = stored(count[static_cast<size_t>(i)]);
+}
+
+DURNIX_HOT void countPerpendicularPartners(AxisSet& axes, float criterion, PairAngles& pairs,
+                                           const AxisTags& tags) {
+  anglesAndPartners<false, true>(axes, criterion,
+                                 [&](int i, int j) { return pairs.between(axes, tags, i, j); });
 }
 
 }  // namespace durnix

@@ -27,12 +27,16 @@ struct AxisSet {
 
 // One sort key per axis slot, exchanged with the axes.
 using AxisKeys = std::array<float, 101>;
+// One tag per axis slot, which names an axis while the sorts move it (see PairAngles).
+using AxisTags = std::array<uint8_t, 101>;
 
-// Orders axes 1..count ascending by `key`, by repeated passes of adjacent exchanges of every
-// member but the angles when the key of the later axis is strictly smaller; equal keys keep
-// their order. The angles stay where they are.
-void sortAxes(AxisSet& axes, float TwoFoldAxis::*key);
+// Orders axes 1..count ascending by `key`, moving every member but the angles, in the order
+// that repeated passes of adjacent exchanges give when the key of the later axis is strictly
+// smaller: equal keys keep their order, and an axis with a NaN key stays where it is, the axes
+// on either side of it sorted among themselves. The angles stay where they are.
+// Tags, when given, move with their axes.
+void sortAxes(AxisSet& axes, float TwoFoldAxis::*key, AxisTags* tags = nullptr);
 // The same with keys of their own, which move with their axes.
-void sortAxes(AxisSet& axes, AxisKeys& keys);
+void sortAxes(AxisSet& axes, AxisKeys& keys, AxisTags* tags = nullptr);
 
 }  // namespace durnix

@@ -110,6 +110,8 @@ PassOutcome classifyMonoclinic(const PassInput& pass) {
   };
   for (size_t i = 1; i <= 37; ++i) {
     const float length = rows.length[i];
+    // A row no shorter than the second shortest so far changes neither (nor does a NaN length).
+    if (!(length < second)) continue;
     const auto& g = rows.geometry[i];
     const double cosine = (static_cast<double>(axis.unitVector[0]) * g[7] +
                            static_cast<double>(axis.unitVector[1]) * g[8] +
@@ -174,14 +176,19 @@ PassOutcome setAxesByAngle(const PassInput& pass, CrystalSystem system,
 }  // namespace
 
 CriterionAngles criterionAnglesOf(float criterion) {
-  const double c = criterion;
-  return {partnerBound(criterion), std::cos((90.0 - c) * kDegToRad),
-          std::cos((90.0 + c) * kDegToRad)};
+  auto anglesOf = [](float degrees) {
+    const double c = degrees;
+    return CriterionAngles{partnerBound(degrees), std::cos((90.0 - c) * kDegToRad),
+                           std::cos((90.0 + c) * kDegToRad)};
+  };
+  // The usual criterion's values are worked out once.
+  static const CriterionAngles kUsual = anglesOf(1.0f);
+  return criterion == 1.0f ? kUsual : anglesOf(criterion);
 }
 
-PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
-                     const ReducedLattice& lattice, ConventionalAxes& conventional,
-                     ReductionGuard& guard) {
+DURNIX_HOT PassOutcome classify(const AxisSet& axes, AngleRange angles, float figureOfMerit,
+                                const ReducedLattice& lattice, ConventionalAxes& conventional,
+                                ReductionGuard& guard) {
   const PassInput pass{axes, angles, figureOfMerit, lattice, conventional, guard};
   const double criterion = lattice.criterion;
   switch (axes.count) {

@@ -6,11 +6,12 @@
 
 #include "geometry/cell_geometry.h"
 #include "geometry/transform.h"
+#include "state/numbers.h"
 #include "symmetry/bravais_lattice.h"
 
 namespace durnix {
 
-Centring centringOf(const Matrix3& axisMatrix, Centring otherwise) {
+DURNIX_HOT Centring centringOf(const Matrix3& axisMatrix, Centring otherwise) {
   const int16_t k = storedInt(std::fabs(axisMatrix.determinant()) + 0.1);
   if (k == 2) {
     struct Face {
@@ -38,9 +39,9 @@ double centringResidue(const Matrix3& axes, const std::array<double, 3>& v, doub
   return residue;
 }
 
-PassOutcome conventionalCell(CrystalSystem system, const AxisSet& axes, float figureOfMerit,
-                             const ReducedLattice& lattice, ConventionalAxes& conventional,
-                             ReductionGuard& guard) {
+DURNIX_HOT PassOutcome conventionalCell(CrystalSystem system, const AxisSet& axes,
+                                        float figureOfMerit, const ReducedLattice& lattice,
+                                        ConventionalAxes& conventional, ReductionGuard& guard) {
   Matrix3& axisMatrix = conventional.matrix;
   Centring centring = centringOf(axisMatrix, Centring::P);
   // A monoclinic A setting becomes C: exchange a' and c', negate b' (which keeps the sign of

@@ -18,6 +18,7 @@
 
 #include "geometry/lattice_math.h"
 #include "geometry/transform.h"
+#include "support/values.h"
 #include "symmetry/axis_search.h"
 #include "symmetry/axis_values.h"
 #include "tables/matrix_table.h"
@@ -30,10 +31,7 @@ using testing::Mat3;
 
 constexpr double kRad = std::numbers::pi / 180;
 
-CellParameters cellOf(double a, double b, double c, double alpha, double beta, double gamma) {
-  return CellParameters{stored(a),     stored(b),    stored(c),
-                        stored(alpha), stored(beta), stored(gamma)};
-}
+using test_support::cellOf;
 
 // The metric of a cell in double, from its parameters.
 Mat3 exactMetricOf(const CellParameters& cell) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "support/values.h"
 
 namespace durnix {
 namespace {
@@ -116,10 +117,7 @@ TEST(BravaisLattice, IsACentringThatTheSystemsSymmetryKeeps) {
   EXPECT_FALSE(isBravaisLattice(CrystalSystem::hexagonal, Centring::I));
 }
 
-CellParameters cellOf(double a, double b, double c, double alpha, double beta, double gamma) {
-  return {static_cast<float>(a),     static_cast<float>(b),    static_cast<float>(c),
-          static_cast<float>(alpha), static_cast<float>(beta), static_cast<float>(gamma)};
-}
+using test_support::cellOf;
 
 // A cell whose axes gave tetragonal A at 0.973 degrees: the descent goes on to the
 // orthorhombic C lattice (oA in this setting) at 0.743 degrees, as the field's libraries find.

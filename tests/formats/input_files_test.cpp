@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "formats/input_list.h"
 #include "formats/reader_support.h"
@@ -414,6 +417,87 @@ TEST(InputList, PathsOneALineOrSeparatedByNul) {
   } catch (const InputError& error) {
     EXPECT_EQ(std::string(error.what()),
               "the list " + tree.path("missing") + " cannot be opened: No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace durnix::formats
+
+namespace durnix::formats {
+namespace {
+
+// Every field a reader fills, for comparing two readings of the same record.
+std::string describe(const CellRecord& r) {
+  std::ostringstream text;
+  text << static_cast<int>(r.kind) << '|' << r.id << '|' << r.place << '|' << r.message << '|';
+  for (size_t k = 0; k < 6; ++k) text << parameter(r.input.cell, k) << '(' << r.su[k] << ") ";
+  text << centringLetter(r.input.centring) << '|';
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) text << r.input.userMatrix(i, j) << ' ';
+  }
+  if (r.reported) text << '|' << r.reported->symbol << '@' << r.reported->source;
+  for (const std::string& note : r.notes) text << "|note " << note;
+  for (const FileNotice& notice : r.notices)
+    text << "|notice " << notice.verboseOnly << notice.text;
+  return text.str();
+}
+
+// The batch program's workers read the rows of tables that the reading thread left to them:
+// the records come out as they do when read whole, whatever the rows hold, also when they are
+// read on another thread after their file's reader is gone.
+TEST(InputFiles, RowsLeftToBeReadGiveTheSameRecordsAsRowsReadWhole) {
+  TempTree tree;
+  const std::vector<std::string> paths = {
+      tree.write("first.csv",
+                 "# comments and blank lines come before the header\n\n"
+                 "id,a,b,c,alpha,beta,gamma,centring,sg,note\n"
+                 "plain, 10.1, 11.2(3), 12.3,90,91.5(10),90,C,,x\n"
+                 "\"quoted, with a comma\",5,5,5,90,90,90,F,,\"on\ntwo lines\"\n"
+                 "# a comment among the rows\n"
+                 "rhombohedral,7,7,7,80,80,80,R,,\r\n"
+                 "hexagonal,7,7,12,90,90,120,,R -3 c,\n"
+                 "user,5,6,7,90,90,90,X,,\n"
+                 "short,5,6,7\n"
+                 "text,5,six,7,90,90,90,P,,\n"
+                 "flat,5,6,7,90,180,90,P,,\n"
+                 "edge,0,6,7,90,90,90,P,,\n"
+                 "odd,5,6,7,90,90,90,Q,,\n"
+                 "group,5,6,7,90,90,90,,x 1 2 3,\n"
+                 "last,5,6,7,90,90,90,I,,"),
+      tree.write("second.tsv",
+                 "A B C ALPHA BETA GAMMA Bravais\n"
+                 "  8.6  8.6  8.6  90 90 90  cI  \n"
+                 "8.6\t8.6\t8.6\t90\t90\t90\thR\n"
+                 "8.6 8.6 8.6 90 90\n"
+                 "8.6 8.6 8.6 90 90 90 zz\n"),
+      tree.write("third.csv", "a,b,c,alpha,beta,gamma\n3,4,5,90,90,90\n\"3\",4,5,90,90,90\n"),
+  };
+  TransformMatrix matrix;
+  matrix(1, 2) = 1;
+  matrix(2, 1) = 1;
+  matrix(3, 3) = -1;
+  std::vector<std::string> whole;
+  {
+    InputFiles files(paths, InputFormat::automatic, matrix);
+    files.setVerbose(true);
+    for (const CellRecord& record : recordsOf(files)) whole.push_back(describe(record));
+  }
+  std::vector<CellRecord> left;
+  {
+    InputFiles files(paths, InputFormat::automatic, matrix);
+    files.setVerbose(true);
+    files.setDeferredRows(true);
+    left = recordsOf(files);
+  }
+  const auto isLeft = [](const CellRecord& r) { return r.rowLine != 0; };
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), isLeft), 16);
+  std::thread([&] {
+    for (CellRecord& record : left) finishRecord(record);
+  }).join();
+  ASSERT_EQ(left.size(), whole.size());
+  for (size_t n = 0; n < left.size(); ++n) {
+    EXPECT_EQ(left[n].rowLine, 0u);
+    EXPECT_EQ(describe(left[n]), whole[n]) << "record " << n;
   }
 }
 

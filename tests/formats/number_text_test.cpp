@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace durnix::formats {
 namespace {
@@ -39,6 +42,46 @@ TEST(ParseMeasured, DecimalsWithAndWithoutUncertainty) {
     } else {
       EXPECT_NEAR(number->su, c.su, 1e-12 * c.su);
     }
+  }
+}
+
+// The value is the double nearest the decimal, as the C library reads it, whether the digits
+// and the power of ten are exact in double or not: random decimals of 1 to 20 digits with the
+// point anywhere and exponents far beyond 10^22 either way, and the ends of the exact range.
+TEST(ParseMeasured, TheNearestDoubleAsStrtodReadsIt) {
+  std::mt19937 random(20240101);
+  std::uniform_int_distribution<int> digitCount(1, 20), digit(0, 9), exponent(-40, 40);
+  std::vector<std::string> texts = {"9007199254740991",
+                                    "9007199254740993",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "-0",
+                                    "-0.0",
+                                    "0.000",
+                                    "4.35e-22",
+                                    "8.607e0",
+                                    "1.7976931348623157e308",
+                                    "562949953421311.9",
+                                    "5629499534213119e-1"};
+  for (int n = 0; n < 200000; ++n) {
+    std::string text = n % 3 == 0 ? "-" : "";
+    const int count = digitCount(random);
+    const int point = std::uniform_int_distribution<int>(0, count)(random);
+    for (int d = 0; d < count; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (n % 2 == 0) text += "e" + std::to_string(exponent(random));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::optional<MeasuredNumber> number = parseMeasured(text);
+    ASSERT_TRUE(number.has_value()) << text;
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&number->value, &expected, sizeof expected), 0)
+        << text << ": " << number->value << " where strtod reads " << expected;
   }
 }
 

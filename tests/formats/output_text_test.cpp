@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -111,6 +112,41 @@ TEST(AppendShortest, TheStandardLibrarysTextForEveryKindOfValue) {
     TextBuffer out;
     appendShortest(out, value);
     ASSERT_EQ(out.view(), toChars(value)) << std::hexfloat << value;
+  }
+}
+
+// Where the digits or the layout change: each side of every power of two (below one the
+// spacing of the floats halves) and of every power of ten, the subnormal values, the largest
+// value, the whole numbers above 2^24 whose fixed form shows more digits than the shortest
+// form has, and the lengths at which the exponent form becomes the shorter.
+TEST(AppendShortest, TheStandardLibrarysTextWhereTheFormChanges) {
+  std::vector<float> values;
+  const auto around = [&](float centre, int steps) {
+    float below = centre, above = centre;
+    for (int n = 0; n < steps; ++n) {
+      values.push_back(below);
+      if (std::isfinite(above)) values.push_back(above);
+      below = std::nextafter(below, 0.0f);
+      above = std::nextafter(above, HUGE_VALF);
+    }
+  };
+  for (int e = -149; e <= 127; ++e) around(std::ldexp(1.0f, e), 4);
+  for (int e = -45; e <= 38; ++e) around(static_cast<float>(std::pow(10.0, e)), 40);
+  for (uint32_t bits = 1; bits < 50000; ++bits) values.push_back(std::bit_cast<float>(bits));
+  for (uint32_t bits = 0x007FFFFFu; bits > 0x007F0000u; --bits) {
+    values.push_back(std::bit_cast<float>(bits));
+  }
+  around(std::numeric_limits<float>::max(), 100);
+  for (float whole : {123456790528.0f, 8589934592.0f, 50331648.0f, 1e12f, 9.999999e12f, 1e13f,
+                      99999.0f, 100000.0f, 100001.0f, 0.0001f, 0.00012f, 0.001f, 0.0012345678f}) {
+    around(whole, 1000);
+  }
+  for (float value : values) {
+    for (float signedValue : {value, -value}) {
+      TextBuffer out;
+      appendShortest(out, signedValue);
+      ASSERT_EQ(out.view(), toChars(signedValue)) << std::hexfloat << signedValue;
+    }
   }
 }
 

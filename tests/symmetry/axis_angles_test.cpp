@@ -105,6 +105,64 @@ TEST_F(AxisAngles, CountsAndExtremesOfKnownLattices) {
 }
 
 // Exactly perpendicular rows of a rectangular cell meet at exactly 90 degrees.
+// The angles kept from pass to pass by the axes' tags are those worked out afresh, bit for
+// bit, however the sorts move the axes and however many of them later passes drop; so are
+// the range and the partner counts.
+TEST_F(AxisAngles, KeptPairAnglesFollowTheirAxesThroughSortsAndDrops) {
+  struct Case {
+    const char* name;
+    CellParameters cell;
+    Centring centring;
+  } cases[] = {
+      {"pseudo-cubic", cellOf(10, 10.02, 9.99, 90.2, 89.9, 90.1), P},
+      {"pseudo-hexagonal", cellOf(5, 5.01, 8, 90.3, 89.8, 120.2), P},
+      {"face-centred pseudo-cubic", cellOf(8, 8.01, 7.99, 90, 90.1, 89.8), Centring::F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, c.centring));
+    ASSERT_GE(axes.count, 7);
+    if (axes.count > 9) {
+      sortAxes(axes, &TwoFoldAxis::deviation);
+      axes.count = 9;
+    }
+    AxisTags tags;
+    for (int j = 1; j <= axes.count; ++j) tags[static_cast<size_t>(j)] = static_cast<uint8_t>(j);
+    PairAngles pairs;
+    // Passes as the descent makes them: orders by partner keys and by deviation, each
+    // dropping the last axis; the first pass works every angle out.
+    for (int pass = 0; axes.count >= 1; ++pass) {
+      SCOPED_TRACE(::testing::Message() << "pass " << pass << ", " << axes.count << " axes");
+      if (pass % 2 == 1) {
+        countPerpendicularPartners(axes, lattice.criterion, pairs, tags);
+        AxisKeys keys{};
+        for (int j = 1; j <= axes.count; ++j) {
+          keys[static_cast<size_t>(j)] = stored(1000.0 * (6.0 - axes[j].partners) - j);
+        }
+        sortAxes(axes, keys, &tags);
+      } else {
+        sortAxes(axes, &TwoFoldAxis::deviation, &tags);
+      }
+      AxisSet fresh = axes;
+      const AngleRange expected = computeAxisAngles(fresh, lattice.criterion);
+      AxisSet counted = axes;
+      countPerpendicularPartners(counted, lattice.criterion, partnerBound(lattice.criterion));
+      // After the partner keys' order the counts are in hand and stay as they moved.
+      const AngleRange kept =
+          computeAxisAngles(axes, lattice.criterion, pairs, tags, pass % 2 == 1);
+      EXPECT_EQ(kept.largest, expected.largest);
+      EXPECT_EQ(kept.smallest, expected.smallest);
+      for (int j = 1; j <= axes.count; ++j) {
+        SCOPED_TRACE(::testing::Message() << "axis " << j);
+        EXPECT_EQ(axes[j].angles, fresh[j].angles);
+        EXPECT_EQ(axes[j].partners, fresh[j].partners);
+        EXPECT_EQ(axes[j].partners, counted[j].partners);
+      }
+      axes.count = static_cast<int16_t>(axes.count - 1);
+    }
+  }
+}
+
 TEST_F(AxisAngles, PerpendicularRowsOfARectangularCellGiveExactlyNinety) {
   ASSERT_NO_FATAL_FAILURE(searchCell(cellOf(5, 6, 7, 90, 90, 90), P));
   angles = computeAxisAngles(axes, lattice.criterion);

@@ -214,6 +214,67 @@ TEST_F(AxisSearch, FullListIsCutToItsFiftyBestWhileAllPairsAreCounted) {
   }
 }
 
+// The search in an order of its own (sorted by length, or reversed and left unsorted) finds
+// the very axes of the table's order, each with the same deviation bit for bit, taken
+// reciprocal row by reciprocal row and within one by direct row, in that order's positions.
+TEST_F(AxisSearch, AnyRowOrderFindsTheTableOrdersAxesInItsOwnOrder) {
+  struct Case {
+    const char* name;
+    CellParameters cell;
+    Centring centring;
+    double criterion;
+  } cases[] = {
+      {"cube, rows of equal length", cellOf(10, 10, 10, 90, 90, 90), P, 1.0},
+      {"body-centred cube", cellOf(7, 7, 7, 90, 90, 90), Centring::I, 1.0},
+      {"hexagonal", cellOf(5, 5, 8, 90, 90, 120), P, 1.0},
+      {"rhombohedral on hexagonal axes", cellOf(6, 6, 15, 90, 90, 120), Centring::R, 1.0},
+      {"pseudo-tetragonal, wide criterion", cellOf(5, 5.02, 9, 90.3, 89.8, 90), P, 3.0},
+      {"long monoclinic cell", cellOf(4, 29, 7, 90, 117, 90), Centring::C, 2.0},
+      {"triclinic, wide criterion", cellOf(6.1, 7.3, 8.2, 77, 81, 69), P, 20.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setCriteria(c.criterion, 0.1);
+    sortRowsByLength = false;
+    rowOrder = tableLatticeRows();
+    ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, c.centring));
+    ASSERT_LE(axes.found, 100) << "no pruning: the set of pairs does not depend on the order";
+    const std::vector<TwoFoldAxis> inTableOrder = axes.inUse();
+    LatticeRowList reversed = tableLatticeRows();
+    std::reverse(reversed.begin() + 1, reversed.end());
+    for (const bool sorted : {true, false}) {
+      SCOPED_TRACE(sorted ? "sorted by length" : "reversed table order");
+      sortRowsByLength = sorted;
+      rowOrder = sorted ? tableLatticeRows() : reversed;
+      ASSERT_NO_FATAL_FAILURE(searchCell(c.cell, c.centring));
+      ASSERT_NE(lattice.rows.rows, tableLatticeRows());
+      // Positions of the rows in the order in hand, for the expected order of the axes.
+      auto position = [&](const std::array<float, 3>& row) {
+        for (size_t i = 1; i <= 37; ++i) {
+          const LatticeRow& r = lattice.rows.rows[i];
+          if (r[0] == row[0] && r[1] == row[1] && r[2] == row[2]) return i;
+        }
+        ADD_FAILURE() << "no row " << row[0] << " " << row[1] << " " << row[2];
+        return size_t{0};
+      };
+      std::vector<TwoFoldAxis> expected = inTableOrder;
+      std::stable_sort(expected.begin(), expected.end(), [&](const auto& x, const auto& y) {
+        const size_t px = position(x.reciprocal), py = position(y.reciprocal);
+        return px != py ? px < py : position(x.direct) < position(y.direct);
+      });
+      const std::vector<TwoFoldAxis> found = axes.inUse();
+      EXPECT_EQ(axes.found, static_cast<int16_t>(inTableOrder.size()));
+      ASSERT_EQ(found.size(), expected.size());
+      for (size_t j = 0; j < found.size(); ++j) {
+        SCOPED_TRACE(::testing::Message() << "axis " << j + 1);
+        EXPECT_EQ(pairOf(found[j]), pairOf(expected[j]));
+        EXPECT_EQ(found[j].deviation, expected[j].deviation);
+        EXPECT_EQ(found[j].unitVector, expected[j].unitVector);
+      }
+    }
+  }
+}
+
 // The lengths that latticeRowsOf gives the rows `rows` in the frame whose O is `ortho`.
 std::vector<float> lengthsOf(const Matrix3& ortho, const LatticeRowList& rows) {
   const LatticeRows unsorted = latticeRowsOf(rows, ortho, false);

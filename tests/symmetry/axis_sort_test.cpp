@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "axis_values.h"
@@ -70,6 +73,11 @@ TEST_F(AxisSort, AscendingWithEqualKeysInTheirOrderAndOnlyTheAnglesStaying) {
        {1.0f, std::nextafter(1.0f, 0.0f), 1.0f},
        {2, 1, 3}},
       {"one axis", deviation, {9}, {1}},
+      {"NaN keys stay, the axes between them sorted among themselves",
+       deviation,
+       {3, 1, std::nanf(""), 2, 0, std::nanf(""), -1, -2},
+       {2, 1, 3, 5, 4, 6, 8, 7}},
+      {"zeros of either sign are equal", deviation, {0.0f, -0.0f, -1, 0.0f}, {3, 1, 2, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +95,10 @@ TEST_F(AxisSort, AscendingWithEqualKeysInTheirOrderAndOnlyTheAnglesStaying) {
                  resident = valuesOf(taggedAxis(j));
       for (size_t n = 0; n < kAxisValueCount; ++n) {
         // The angles stay with the position, not with the axis.
-        EXPECT_EQ(seen[n], n < kFirstAngleValue ? moved[n] : resident[n]) << "value " << n;
+        // Bit for bit, so that a NaN or the sign of a zero shows which axis it came with.
+        EXPECT_EQ(std::bit_cast<uint32_t>(seen[n]),
+                  std::bit_cast<uint32_t>(n < kFirstAngleValue ? moved[n] : resident[n]))
+            << "value " << n;
       }
     }
     // The record beyond axisCount is not part of the sort.

@@ -16,6 +16,7 @@
 #include "geometry/cell_geometry.h"
 #include "geometry/reduction.h"
 #include "geometry/transform.h"
+#include "support/values.h"
 #include "symmetry/axis_angles.h"
 #include "symmetry/axis_search.h"
 #include "symmetry/classification.h"
@@ -27,11 +28,8 @@ namespace durnix::symmetry_testing {
 inline constexpr Centring P = Centring::P, I = Centring::I, R = Centring::R, F = Centring::F,
                           A = Centring::A, B = Centring::B, C = Centring::C;
 
-inline CellParameters cellOf(double a, double b, double c, double alpha, double beta,
-                             double gamma) {
-  return CellParameters{stored(a),     stored(b),    stored(c),
-                        stored(alpha), stored(beta), stored(gamma)};
-}
+// A cell from its six parameters, each held as the stored value.
+using test_support::cellOf;
 
 // The direct and reciprocal rows and the index product of one axis record.
 struct AxisPair {

@@ -137,7 +137,8 @@ TEST(ScreeningFields, ExistingFieldsUnchanged) {
           for (const char* name : {"delta", "sigma", "z"}) EXPECT_EQ(axis.erase(name), 1u);
         }
         for (json& result : o.at("results")) {
-          for (const char* name : {"lattice", "fom_z", "metric_su"})
+          for (const char* name :
+               {"lattice", "fom_z", "metric_su", "setting", "ideal", "input_setting"})
             EXPECT_EQ(result.erase(name), 1u);
         }
         EXPECT_EQ(o, json::parse(b));
@@ -150,8 +151,9 @@ TEST(ScreeningFields, ExistingFieldsUnchanged) {
       for (std::string a, b; std::getline(plainRows, b);) {
         ASSERT_TRUE(std::getline(rows, a));
         EXPECT_EQ(static_cast<size_t>(std::count(a.begin(), a.end(), ',')) + 1, columns) << a;
-        // Without screening its columns are empty: the rows differ after the common part.
-        const std::string common = b.substr(0, b.size() - 20);
+        // Without screening its columns are empty (its 20 and the 28 of the ideal cell and the
+        // input setting): the rows differ after the common part.
+        const std::string common = b.substr(0, b.size() - 20 - 28);
         EXPECT_EQ(a.substr(0, common.size()), common);
       }
     }
