@@ -76,7 +76,8 @@ def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super
         it is "metric", else "pseudo".
     levels
         "all": the whole descent to lower symmetry (every CONTINUE answered yes); "first":
-        the first result only.
+        the first result only; "metric": the descent down to its first "metric" result (all
+        of it when none is), as the batch program's ``--levels metric``.
     super, sub
         2, 3 or 4: a super-cell (sub-cell) search through every stored matrix of determinant
         (1/determinant) up to it. Then the result is a list of Analysis, one a stored matrix,

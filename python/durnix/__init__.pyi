@@ -9,7 +9,7 @@ import numpy.typing as npt
 __version__: str
 
 Centring = Literal["P", "A", "B", "C", "I", "F", "R", "X", "p", "a", "b", "c", "i", "f", "r", "x"]
-Levels = Literal["all", "first"]
+Levels = Literal["all", "first", "metric"]
 Loop = Literal[2, 3, 4]
 Matrix = Union[Sequence[Sequence[float]], npt.NDArray[Any]]
 Source = Union[str, bytes, os.PathLike[str], IO[str], IO[bytes]]

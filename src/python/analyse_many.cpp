@@ -269,7 +269,7 @@ bool finite(const Matrix3& m) {
 // Every number the record of this analysis holds is finite: the reduced cell, the axes, the
 // results shown and, in a loop, the stored matrices. A number that is not finite makes the
 // whole record an error record, as it does in the batch program's output.
-bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
+bool allFinite(const Analysis& analysis, formats::Levels levels) {
   for (const CellAnalysis& cell : analysis.cells) {
     if (cell.reduced && (!finite(cell.reducedCell) || !std::isfinite(cell.reducedVolume) ||
                          !finite(cell.reductionMatrix))) {
@@ -281,8 +281,7 @@ bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
       }
       if (!std::isfinite(axis.deviation) || !std::isfinite(axis.length)) return false;
     }
-    const size_t shown =
-        firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+    const size_t shown = formats::shownResults(cell, levels);
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];
       if (!finite(result.cell) || !std::isfinite(result.volume) || !finite(result.transform) ||
@@ -308,7 +307,7 @@ struct ManyInput {
   std::vector<int8_t> centrings;  // a code a cell, kNone for a letter that is not one
   std::map<size_t, std::string> centringProblems;
   Settings settings;
-  bool firstLevelOnly = false;
+  formats::Levels levels = formats::Levels::all;
   TransformMatrix userMatrix = TransformMatrix::identity();
   int loopFirst = 16;
   screening::ScreeningSettings screening;  // the analysis as the records make it
@@ -410,7 +409,7 @@ void analyseCell(const ManyInput& in, size_t i, const std::array<float, 6>& su, 
     row.error = analysis.stop == Stop::none ? -1 : static_cast<int32_t>(analysis.stop);
     return emit(row, {}, {});
   }
-  if (!allFinite(analysis, in.firstLevelOnly)) {
+  if (!allFinite(analysis, in.levels)) {
     // As in the batch program's records: a stop of the core (a degenerate cell) says why
     // better than the numbers that are not finite.
     row.error = kNonFiniteCode;
@@ -443,8 +442,7 @@ void analyseCell(const ManyInput& in, size_t i, const std::array<float, 6>& su, 
     out.reduced = cell.reduced;
     out.reducedCell = cell.reducedCell;
     out.reducedVolume = cell.reducedVolume;
-    const size_t shown =
-        in.firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+    const size_t shown = formats::shownResults(cell, in.levels);
     const int32_t stop = cell.stop == Stop::none ? -1 : static_cast<int32_t>(cell.stop);
     if (shown == 0) {
       out.error = stop;
@@ -565,7 +563,7 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   const int threadCount = threadsOf(threads);
   readCentrings(in, centrings);
   in.settings = options.settings;
-  in.firstLevelOnly = options.firstLevelOnly;
+  in.levels = options.levels;
   in.userMatrix = options.userMatrix;
   in.screening = options.screening;
   in.loopFirst = storedMatrixRange(in.settings.loop, in.settings.determinantLimit).first;
@@ -608,7 +606,7 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   std::unique_ptr<Columns> columns;
   const auto inputOf = [&](size_t cell) { return in.cells + 6 * cell; };
 
-  if (in.firstLevelOnly && !loop) {
+  if (in.levels == formats::Levels::first && !loop) {
     // One row a cell: straight into the columns.
     columns = std::make_unique<Columns>(in.count, false, in.screen);
     columns->allocate();

@@ -92,6 +92,7 @@ SETTINGS = [
     pytest.param({"levels": "all"}, id="all"),
     pytest.param({"levels": "all", "criterion": 2, "error": 0.05}, id="all-test-criteria"),
     pytest.param({"levels": "first", "super": 2}, id="super2-first"),
+    pytest.param({"levels": "metric", "sub": 2}, id="sub2-metric"),
     pytest.param({"levels": "all", "sub": 2}, id="sub2-all"),
     pytest.param({"levels": "all", "screening": {"prereduce": True}}, id="prereduce"),
 ]
@@ -230,7 +231,7 @@ def test_no_cells_give_no_rows():
     ((np.ones((3, 6)),), {"threads": 0}, "threads 0 is out of range (1 to 4096)"),
     ((np.ones((3, 6)),), {"threads": 5000}, "threads 5000 is out of range (1 to 4096)"),
     ((np.ones((3, 6)),), {"threads": 1.5}, "threads 1.5 is not a whole number"),
-    ((np.ones((3, 6)),), {"levels": "every"}, "levels 'every' is not 'all' or 'first'"),
+    ((np.ones((3, 6)),), {"levels": "every"}, "levels 'every' is not 'all', 'first' or 'metric'"),
     ((np.ones((3, 6)),), {"criterion": 6},
      "criterion 6 is out of range (0.01 to 5 degrees)"),
     ((np.ones((3, 6)),), {"matrix": np.zeros((3, 3))},
