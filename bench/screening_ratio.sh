@@ -4,8 +4,10 @@
 # needs neither) and as a table with s.u.s on every value and a space-group column (the
 # deviations' sigmas, the comparison, the margins), on one thread pinned to one core; and the
 # same cells as one multi-block CIF with and without s.u.s (both with the space group, which a
-# CIF needs for its centring). Prints the per-cell times of each pair, measured interleaved in
-# one run (the fastest of REPEAT runs each), their ratio, and callgrind's instructions a cell
+# CIF needs for its centring); and, as the worst case, a table pair whose cells lie far off
+# their lattices for their s.u.s, so that the comparison descends below every result the
+# analysis has for most of them. Prints the per-cell times of each pair, measured interleaved in
+# one run (the least processor time of REPEAT runs each), their ratio, and callgrind's instructions a cell
 # (a run over CG_CELLS cells less one over none).
 #
 #   bench/screening_ratio.sh [BINARY] [CELLS] [REPEAT] [CG_CELLS]
@@ -28,9 +30,12 @@ mkdir -p "$work"
 
 # generate KIND COUNT: the cells on standard output; the same seed gives the same cells.
 # KIND: plain (table: values and centring), su (table: values with s.u.s, centring and space
-# group), cif-plain and cif-su (CIF blocks with the space group, without and with s.u.s).
-# The cells lie near the 14 Bravais lattices (noise 0.005 A, 0.03 degrees), a fifth of them
-# random triclinic.
+# group), cif-plain and cif-su (CIF blocks with the space group, without and with s.u.s); with
+# the suffix -off the cells lie off their lattices by far more than their s.u.s. The cells lie
+# near the 14 Bravais lattices, a fifth of them random triclinic; each value has an s.u. of 1
+# to 9 in its last decimal (4 for lengths, 3 for angles) and deviates from its lattice's value
+# by a normal deviate of that s.u., as measured cells do; with -off by up to 0.005 A and 0.03
+# degrees instead, which no s.u. covers (every such cell breaks its lattice's constraints).
 generate() {
   awk -v kind="$1" -v n="$2" 'BEGIN {
     srand(20261220);
@@ -39,15 +44,18 @@ generate() {
           "6 6 15 90 90 120 R R-3m:H|5 7 9 90 90 90 P Pbca|5 7 9 90 90 90 C Cmcm|" \
           "5 7 9 90 90 90 I Immm|5 7 9 90 90 90 F Fmmm|5 7 9 90 104 90 P P121/c1|" \
           "5 7 9 90 104 90 C C12/c1|4 4.472 4.583 79.03 64.13 64.15 P P-1", shapes, "|");
-    cif = kind ~ /^cif/; su = kind ~ /su$/;
+    cif = kind ~ /^cif/; su = kind ~ /su/; off = kind ~ /off$/;
     if (!cif) print (su ? "id,a,b,c,alpha,beta,gamma,centring,space_group" \
                         : "id,a,b,c,alpha,beta,gamma,centring");
     for (i = 1; i <= n; i++) {
       split(shapes[1 + int(14 * rand())], s, " ");
       scale = 0.7 + 1.3 * rand();
       for (k = 1; k <= 6; k++) {
-        v[k] = k <= 3 ? s[k] * scale + 0.005 * (2 * rand() - 1) : s[k] + 0.03 * (2 * rand() - 1);
         e[k] = 1 + int(9 * rand());
+        sigma = e[k] * (k <= 3 ? 0.0001 : 0.001);
+        normal = sqrt(-2 * log(1 - rand())) * cos(6.283185307179586 * rand());
+        deviation = off ? (k <= 3 ? 0.005 : 0.03) * (2 * rand() - 1) : sigma * normal;
+        v[k] = (k <= 3 ? s[k] * scale : s[k]) + deviation;
       }
       if (rand() < 0.2) {
         for (k = 1; k <= 3; k++) v[k] = 3 + 27 * rand();
@@ -77,15 +85,13 @@ file() {  # file KIND COUNT: the path of the generated file, made once
   [ -s "$path" ] || generate "$1" "$2" > "$path"
   echo "$path"
 }
-run() {  # run FILE: the batch program on one thread, pinned
-  taskset -c "$core" "$binary" --format "$format" --quiet --threads 1 "$1" > /dev/null 2>&1 || true
-}
-seconds() {  # seconds FILE: the wall time of one run
-  local start end
-  start=$(date +%s%N)
-  run "$1"
-  end=$(date +%s%N)
-  echo $(( end - start ))
+seconds() {  # seconds FILE: the processor time (user and system) of one run, in nanoseconds
+  # Processor time rather than wall time: on a shared machine the pinned core may also run
+  # other processes, which the wall time counts and the processor time does not.
+  local log=$work/time.log
+  /usr/bin/time -f "%U %S" -o "$log" taskset -c "$core" "$binary" --format "$format" --quiet \
+    --threads 1 "$1" > /dev/null 2>&1 || true
+  awk '{ printf "%.0f\n", ($1 + $2) * 1e9 }' "$log"
 }
 
 echo "durnix-batch --format $format --threads 1 pinned to core $core; $cells cells; nproc" \
@@ -124,5 +130,6 @@ instructions() {  # instructions FILE: callgrind's total for a run on it
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind.log"
 }
 pair table plain su
+pair off plain-off su-off
 pair cif cif-plain cif-su
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

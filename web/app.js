@@ -516,14 +516,16 @@ function chartSvg(axes, marks) {
       (within ? "within" : "beyond") + "\"><title>" + escape(a.deviation) + "°</title></rect>");
   });
   const base = top + axes.length * (bar + gap);
-  const mark = (value, label, cls) => {
+  // A label is centred on its line, except the criterion's: its line is the chart's right
+  // end, so its label ends there and stays inside the picture.
+  const mark = (value, label, cls, anchor) => {
     const at = x(value);
     parts.push("<line x1=\"" + at + "\" x2=\"" + at + "\" y1=\"" + (top - 4) + "\" y2=\"" + (base + 2) +
-      "\" class=\"" + cls + "\"/><text x=\"" + at + "\" y=\"" + (base + 16) + "\" text-anchor=\"middle\">" +
-      escape(label) + "</text>");
+      "\" class=\"" + cls + "\"/><text x=\"" + at + "\" y=\"" + (base + 16) + "\" text-anchor=\"" + anchor +
+      "\">" + escape(label) + "</text>");
   };
-  if (marks.error) mark(marks.error.value, "error " + marks.error.picture, "error-mark");
-  mark(scale, "criterion " + marks.criterion.picture, "criterion-mark");
+  if (marks.error) mark(marks.error.value, "error " + marks.error.picture, "error-mark", "middle");
+  mark(scale, "criterion " + marks.criterion.picture, "criterion-mark", "end");
   parts.push("<line x1=\"" + left + "\" x2=\"" + left + "\" y1=\"" + (top - 4) + "\" y2=\"" + (base + 2) +
     "\" class=\"axis-line\"/>");
   parts.push("</svg>");

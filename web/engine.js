@@ -2,8 +2,10 @@
 // the page's worker (worker.js) or, where no worker can be started (a page opened from a
 // folder), in the page itself, one slice of records at a time.
 //
-// Requests: {id, type: "check", field, text}; {id, type: "run", inputs: [{name, bytes}],
-// settings}; {id, type: "details", run, index}; {id, type: "download", run, csv}. Answers:
+// Requests: {id, type: "check", field, text} (field: a cell parameter's id, "element" of the
+// user matrix, or a setting's field id: criterion, error, su-k, su-floor, assume-su,
+// stability-samples, matrix); {id, type: "run", inputs: [{name, bytes}], settings};
+// {id, type: "details", run, index}; {id, type: "download", run, csv}. Answers:
 // {id, type: "checked", message}; {id, type: "records", records, bytes, total}, then {id,
 // type: "done", marks} or {id, type: "failed", field, message}; {id, type: "details", view};
 // {id, type: "download", parts}. The records of the last run are kept in the module; details

@@ -76,7 +76,8 @@ def analyse(cell, centring="P", *, criterion=1.0, error=0.1, levels="all", super
         it is "metric", else "pseudo".
     levels
         "all": the whole descent to lower symmetry (every CONTINUE answered yes); "first":
-        the first result only.
+        the first result only; "metric": the descent down to its first "metric" result (all
+        of it when none is), as the batch program's ``--levels metric``.
     super, sub
         2, 3 or 4: a super-cell (sub-cell) search through every stored matrix of determinant
         (1/determinant) up to it. Then the result is a list of Analysis, one a stored matrix,
@@ -123,15 +124,30 @@ class AnalysisTable:
     (further) result; None when it has). Numbers are float32, NaN where a row has none; texts
     are object arrays, None where a row has none. ``to_frame()`` makes a pandas DataFrame
     with categorical text columns.
+
+    With the screening (see :func:`analyse_many`) the columns of the batch program's CSV
+    rows follow: ``su_a`` .. ``su_gamma`` after ``input_gamma`` (float32, NaN where none),
+    and after ``error`` ``reported`` (the symbol given), ``reported_source``,
+    ``reported_number`` (0 where unknown), ``reported_system``, ``reported_lattice``,
+    ``lattice`` (the result's setting-free Bravais type), ``fom_z``, ``metric_su`` (True,
+    False or None), ``comparison_criterion``, ``comparison_error``, ``comparison_su``,
+    ``flag``, ``criterion_margin``, ``verdict_margin``, ``reduction_margin``,
+    ``stability_flags`` (joined by ";"), ``same_lattice``, ``same_verdict``, ``same_setting``
+    and ``warnings`` (joined by ";"); their numbers are float64, NaN where a row has none.
     """
 
-    _TEXT = ("input_centring", "system", "code", "centring", "bravais", "verdict", "error")
+    _TEXT = ("input_centring", "system", "code", "centring", "bravais", "verdict", "error",
+             "reported", "reported_source", "reported_system", "reported_lattice", "lattice",
+             "comparison_criterion", "comparison_error", "comparison_su", "flag",
+             "stability_flags", "warnings")
 
     def __init__(self, raw: dict, index: Any = None) -> None:
         self._columns = raw["columns"]
         self._categories = raw["categories"]
         self._loop = raw["loop"]
         self._index = index
+        if "groups" in raw:
+            self._add_groups(raw["groups"], raw["symbols"])
         codes = self._columns["system"]
         # "code" and "bravais" follow from the system and the centring.
         letters = ["a", "m", "o", "t", "h", "c"]
@@ -145,6 +161,27 @@ class AnalysisTable:
         self._bravais_codes = np.where(
             codes >= 0, self._code_codes.astype(np.int32) * len(centrings) + centring_codes,
             -1).astype(np.int32)
+
+    def _add_groups(self, groups: dict, symbols: list) -> None:
+        """The reported group's columns, from each symbol's group by the cells' codes."""
+        codes = self._columns["reported"]
+        known = codes >= 0
+
+        def by_symbol(values, dtype, none):
+            table = np.array(list(values) + [none], dtype=dtype)
+            return table[np.where(known, codes, len(values))]
+
+        columns = {}
+        for name, values in self._columns.items():
+            columns[name] = values
+            if name == "reported":
+                columns["reported_source"] = np.where(known, 0, -1).astype(np.int8)
+                columns["reported_number"] = by_symbol(groups["number"], np.int16, 0)
+                columns["reported_system"] = by_symbol(groups["system"], np.int8, -1)
+                columns["reported_lattice"] = by_symbol(groups["lattice"], np.int8, -1)
+        self._columns = columns
+        self._categories = dict(self._categories, reported=list(symbols),
+                                reported_source=[groups["source"]])
 
     @property
     def names(self) -> list:
@@ -169,6 +206,9 @@ class AnalysisTable:
             codes, categories = self._codes(name)
             texts = np.array([None] + [c if c else None for c in categories], dtype=object)
             return texts[codes.astype(np.int64) + 1]
+        if name == "metric_su":
+            values = np.array([None, False, True], dtype=object)
+            return values[self._columns[name].astype(np.int64) + 1]
         return self._columns[name]
 
     def __contains__(self, name: str) -> bool:
@@ -189,16 +229,19 @@ class AnalysisTable:
             if name in self._TEXT:
                 codes, categories = self._codes(name)
                 codes = codes.astype(np.int64)
-                if name == "error":
+                if name in ("error", "stability_flags"):
                     codes = np.where(codes == 0, -1, codes)
                 values = pd.Categorical.from_codes(
                     codes, categories=[c if c else "(none)" for c in categories])
-                if name in ("bravais", "error"):
+                if name in ("bravais", "error", "stability_flags"):
                     values = values.remove_unused_categories()
                 data[name] = values
-            elif name in ("level", "stored_matrix", "determinant_class"):
+            elif name in ("level", "stored_matrix", "determinant_class", "reported_number"):
                 values = self._columns[name]
                 data[name] = pd.arrays.IntegerArray(values.astype(np.int16), values == 0)
+            elif name == "metric_su":
+                values = self._columns[name]
+                data[name] = pd.arrays.BooleanArray(values == 1, values < 0)
             else:
                 data[name] = self._columns[name]
         index = None
@@ -236,8 +279,8 @@ def _cells_array(cells):
 
 
 def analyse_many(cells, centrings=None, *, threads=None, levels="first", criterion=1.0,
-                 error=0.1, super=None, sub=None, matrix=None,
-                 screening=None) -> AnalysisTable:
+                 error=0.1, super=None, sub=None, matrix=None, screening=None, su=None,
+                 reported=None) -> AnalysisTable:
     """Analyses many cells on C++ threads (the GIL released) into columns.
 
     cells
@@ -249,16 +292,50 @@ def analyse_many(cells, centrings=None, *, threads=None, levels="first", criteri
         one, else P.
     threads
         The analysing threads: None for every core.
-    levels, criterion, error, super, sub, matrix, screening
+    levels, criterion, error, super, sub, matrix
         As for :func:`analyse`; ``matrix`` transforms the cells of centring X. ``levels``
-        defaults to "first": one row a cell. Of the screening, ``prereduce`` changes the
-        analysis; the columns hold no screening fields.
+        defaults to "first": one row a cell.
+    screening
+        None (the default): the screening columns only with ``su`` or ``reported`` (or their
+        DataFrame columns); False: never; True: always, with the default settings; a dict:
+        always, with those settings (as for :func:`analyse`; ``prereduce`` also changes the
+        analysis). The screening costs time: without it the columns are only the analysis's.
+    su
+        The standard uncertainties: an (n, 6) array in the order of the cells' parameters,
+        NaN where a value has none. By default the DataFrame's columns ``su_a`` ..
+        ``su_gamma`` when it has them.
+    reported
+        The space group each cell's record states, for the comparison: one symbol for all
+        cells or one a cell (Hermann-Mauguin, Hall or a number; None or "" where none). By
+        default the DataFrame's ``space_group`` (or ``reported``) column when it has one.
 
     Returns an :class:`AnalysisTable`. A cell that cannot be analysed (a value that is not
     finite, an unknown centring letter, an impossible cell, ...) gives a row whose
     ``error`` says why; only wrong arguments for the whole call raise ValueError.
     """
     array, index, frame_centrings = _cells_array(cells)
+    if hasattr(cells, "columns") and hasattr(cells, "index"):
+        if su is None and all(f"su_{p}" in cells.columns for p in _PARAMETERS):
+            su = cells[[f"su_{p}" for p in _PARAMETERS]]
+        if reported is None:
+            for name in ("space_group", "reported"):
+                if name in cells.columns:
+                    reported = cells[name]
+                    break
+    if screening is False:
+        screen, settings = False, None
+    elif screening is True:
+        screen, settings = True, None
+    else:
+        screen, settings = screening is not None or su is not None or reported is not None, \
+            screening
+    su_array = None
+    if screen and su is not None:
+        try:
+            su_array = np.ascontiguousarray(np.asarray(su, dtype=np.float64))
+        except (TypeError, ValueError) as failure:
+            raise ValueError(f"su: an (n, 6) array of numbers expected ({failure})") from None
+    codes, symbols = (None, []) if not screen else _symbol_codes(reported, len(array))
     if centrings is None:
         centrings = frame_centrings if frame_centrings is not None else "P"
     if not isinstance(centrings, str):
@@ -271,8 +348,36 @@ def analyse_many(cells, centrings=None, *, threads=None, levels="first", criteri
         if centrings.ndim == 0:
             centrings = centrings.reshape(1)
     raw = _durnix.analyse_many(array, centrings, threads, criterion, error, levels, super, sub,
-                               matrix, screening)
+                               matrix, settings, screen, su_array, codes, symbols)
+    raw["symbols"] = symbols
     return AnalysisTable(raw, index)
+
+
+def _symbol_codes(reported, count: int):
+    """The cells' space-group symbols as codes (int32, -1 for none) into a list of the
+    distinct ones."""
+    if reported is None:
+        return None, []
+    if isinstance(reported, str):
+        symbol = reported.strip()
+        return np.full(count, 0 if symbol else -1, dtype=np.int32), [symbol] if symbol else []
+    if hasattr(reported, "to_numpy"):
+        reported = reported.to_numpy(dtype=object)
+    values = np.asarray(reported, dtype=object)
+    if values.ndim != 1 or len(values) != count:
+        raise ValueError(f"reported: one symbol for all cells or one a cell ({count}) expected, "
+                         f"got {values.size}")
+    codes = np.empty(count, dtype=np.int32)
+    found = {}
+    for k, value in enumerate(values):
+        if value is None or (isinstance(value, float) and np.isnan(value)):
+            codes[k] = -1
+            continue
+        if not isinstance(value, str):
+            raise ValueError(f"reported: symbols (str) expected, got {value!r}")
+        symbol = value.strip()
+        codes[k] = found.setdefault(symbol, len(found)) if symbol else -1
+    return codes, list(found)
 
 
 def _source(path_or_text) -> tuple:

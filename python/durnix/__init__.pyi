@@ -9,7 +9,7 @@ import numpy.typing as npt
 __version__: str
 
 Centring = Literal["P", "A", "B", "C", "I", "F", "R", "X", "p", "a", "b", "c", "i", "f", "r", "x"]
-Levels = Literal["all", "first"]
+Levels = Literal["all", "first", "metric"]
 Loop = Literal[2, 3, 4]
 Matrix = Union[Sequence[Sequence[float]], npt.NDArray[Any]]
 Source = Union[str, bytes, os.PathLike[str], IO[str], IO[bytes]]
@@ -174,7 +174,10 @@ def analyse_many(cells: Any, centrings: Optional[Union[str, Sequence[str], npt.N
                  *, threads: Optional[int] = ..., levels: Levels = ..., criterion: float = ...,
                  error: float = ..., super: Optional[Loop] = ..., sub: Optional[Loop] = ...,
                  matrix: Optional[Matrix] = ...,
-                 screening: Optional[Screening] = ...) -> AnalysisTable: ...
+                 screening: Optional[Union[bool, Screening]] = ...,
+                 su: Optional[Union[Sequence[Sequence[float]], npt.NDArray[Any]]] = ...,
+                 reported: Optional[Union[str, Sequence[Optional[str]], npt.NDArray[Any]]] = ...
+                 ) -> AnalysisTable: ...
 
 def read(path_or_text: Source, format: Optional[Format] = ..., *,
          matrix: Optional[Matrix] = ...) -> Iterator[Record]: ...

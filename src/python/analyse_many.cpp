@@ -8,6 +8,7 @@
 #include "python/analyse_many.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <cfloat>
 #include <chrono>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr size_t kChunk = 256;  // cells a chunk of work
 constexpr int8_t kNone = -1;
+constexpr std::array<float, 6> kNoSu{-1, -1, -1, -1, -1, -1};
+// Where the groups of analyse_many come from: its argument.
+constexpr const char* kReportedSource = "reported";
 
 // The error codes: the stops of the core in the order of Stop, then the writer's own.
 constexpr int32_t kNonFiniteCode = 7;
@@ -45,6 +49,38 @@ std::vector<std::string> fixedErrors() {
 
 // The centrings in the order of their codes (Centring - 1).
 constexpr const char* kCentrings[] = {"P", "I", "R", "F", "A", "B", "C", "X"};
+
+// The screening's categories: the setting-free lattices, the crystal systems of the reported
+// groups, the flags (in the order of screening::Flag) and the stability flags (a bit each).
+constexpr const char* kLattices[] = {"aP", "mP", "mC", "oP", "oC", "oI", "oF",
+                                     "tP", "tI", "hR", "hP", "cP", "cI", "cF"};
+constexpr const char* kReportedSystems[] = {"triclinic", "monoclinic", "orthorhombic", "tetragonal",
+                                            "trigonal",  "hexagonal",  "cubic"};
+constexpr const char* kStabilityFlags[] = {"unstable_bravais", "unstable_verdict",
+                                           "unstable_setting"};
+
+template <size_t N>
+int8_t codeOf(const char* const (&names)[N], std::string_view name) {
+  for (size_t k = 0; k < N; ++k) {
+    if (name == names[k]) return static_cast<int8_t>(k);
+  }
+  return kNone;
+}
+
+int8_t latticeCode(const std::optional<std::string>& lattice) {
+  return lattice ? codeOf(kLattices, *lattice) : kNone;
+}
+
+// The screening fields of a row (with the screening on); NaN and kNone where it has none.
+struct ScreeningRow {
+  int8_t lattice = kNone;  // the result's setting-free lattice
+  double fomZ = NAN;
+  int8_t metricSu = kNone;  // 0 false, 1 true
+  int8_t criterion = kNone, error = kNone, su = kNone, flag = kNone;
+  double criterionMargin = NAN, verdictMargin = NAN, reductionMargin = NAN;
+  int8_t stabilityFlags = kNone;  // a bit a flag of kStabilityFlags; kNone without any
+  double sameLattice = NAN, sameVerdict = NAN, sameSetting = NAN;
+};
 
 int8_t centringCode(Centring centring) {
   return static_cast<int8_t>(static_cast<int>(centring) - 1);
@@ -64,6 +100,8 @@ struct Row {
   Matrix3 matrix;
   float fom = 0;
   int32_t error = -1;
+  int32_t reported = -1;  // the cell's group: a code into the symbols given
+  ScreeningRow screening;
 };
 
 // A number as the records hold it (see formats::appendRecordNumber): a zero of either sign is 0.
@@ -84,7 +122,7 @@ float recordElement(float value) {
 // records: matrix elements as formats::recordMatrixElement gives them.
 class Columns {
  public:
-  Columns(size_t rows, bool loop) : rows_(rows), loop_(loop) {}
+  Columns(size_t rows, bool loop, bool screen) : rows_(rows), loop_(loop), screen_(screen) {}
 
   // Allocates the arrays (with the GIL held).
   void allocate() {
@@ -94,6 +132,9 @@ class Columns {
       determinantClass_ = make<int16_t>("determinant_class");
     }
     for (size_t k = 0; k < 6; ++k) input_[k] = make<float>(std::string("input_") + names()[k]);
+    if (screen_) {
+      for (size_t k = 0; k < 6; ++k) su_[k] = make<float>(std::string("su_") + names()[k]);
+    }
     inputCentring_ = make<int8_t>("input_centring");
     for (size_t k = 0; k < 6; ++k) reduced_[k] = make<float>(std::string("reduced_") + names()[k]);
     reducedVolume_ = make<float>("reduced_volume");
@@ -108,9 +149,28 @@ class Columns {
     fom_ = make<float>("fom");
     verdict_ = make<int8_t>("verdict");
     error_ = make<int32_t>("error");
+    if (!screen_) return;
+    reported_ = make<int32_t>("reported");
+    lattice_ = make<int8_t>("lattice");
+    fomZ_ = make<double>("fom_z");
+    metricSu_ = make<int8_t>("metric_su");
+    criterion_ = make<int8_t>("comparison_criterion");
+    errorLattice_ = make<int8_t>("comparison_error");
+    suLattice_ = make<int8_t>("comparison_su");
+    flag_ = make<int8_t>("flag");
+    criterionMargin_ = make<double>("criterion_margin");
+    verdictMargin_ = make<double>("verdict_margin");
+    reductionMargin_ = make<double>("reduction_margin");
+    stabilityFlags_ = make<int8_t>("stability_flags");
+    sameLattice_ = make<double>("same_lattice");
+    sameVerdict_ = make<double>("same_verdict");
+    sameSetting_ = make<double>("same_setting");
+    warnings_ = make<int32_t>("warnings");
   }
 
-  void put(size_t r, const Row& row, const double* input, int8_t inputCentring, int32_t error) {
+  // `su` is the cell's six s.u.s as held (negative where none), with the screening on.
+  void put(size_t r, const Row& row, const double* input, const float* su, int8_t inputCentring,
+           int32_t error) {
     cell_[r] = row.input;
     if (loop_) {
       storedMatrix_[r] = row.storedMatrix;
@@ -136,6 +196,25 @@ class Columns {
     fom_[r] = result ? recordNumber(row.fom) : NAN;
     verdict_[r] = row.verdict;
     error_[r] = error;
+    if (!screen_) return;
+    for (size_t k = 0; k < 6; ++k) su_[k][r] = su[k] >= 0 ? recordNumber(su[k]) : NAN;
+    const ScreeningRow& s = row.screening;
+    reported_[r] = row.reported;
+    lattice_[r] = s.lattice;
+    fomZ_[r] = s.fomZ;
+    metricSu_[r] = s.metricSu;
+    criterion_[r] = s.criterion;
+    errorLattice_[r] = s.error;
+    suLattice_[r] = s.su;
+    flag_[r] = s.flag;
+    criterionMargin_[r] = s.criterionMargin;
+    verdictMargin_[r] = s.verdictMargin;
+    reductionMargin_[r] = s.reductionMargin;
+    stabilityFlags_[r] = s.stabilityFlags;
+    sameLattice_[r] = s.sameLattice;
+    sameVerdict_[r] = s.sameVerdict;
+    sameSetting_[r] = s.sameSetting;
+    warnings_[r] = -1;  // the rows with warnings get their codes afterwards
   }
 
   py::dict& arrays() { return arrays_; }
@@ -151,7 +230,7 @@ class Columns {
   }
 
   size_t rows_;
-  bool loop_;
+  bool loop_, screen_;
   py::dict arrays_;
   int64_t* cell_ = nullptr;
   int16_t *storedMatrix_ = nullptr, *determinantClass_ = nullptr;
@@ -164,6 +243,13 @@ class Columns {
   std::array<float*, 9> matrix_{};
   float* fom_ = nullptr;
   int32_t* error_ = nullptr;
+  std::array<float*, 6> su_{};
+  int32_t *reported_ = nullptr, *warnings_ = nullptr;
+  int8_t *lattice_ = nullptr, *metricSu_ = nullptr, *criterion_ = nullptr, *errorLattice_ = nullptr,
+         *suLattice_ = nullptr, *flag_ = nullptr, *stabilityFlags_ = nullptr;
+  double *fomZ_ = nullptr, *criterionMargin_ = nullptr, *verdictMargin_ = nullptr,
+         *reductionMargin_ = nullptr, *sameLattice_ = nullptr, *sameVerdict_ = nullptr,
+         *sameSetting_ = nullptr;
 };
 
 bool finite(const CellParameters& cell) {
@@ -183,7 +269,7 @@ bool finite(const Matrix3& m) {
 // Every number the record of this analysis holds is finite: the reduced cell, the axes, the
 // results shown and, in a loop, the stored matrices. A number that is not finite makes the
 // whole record an error record, as it does in the batch program's output.
-bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
+bool allFinite(const Analysis& analysis, formats::Levels levels) {
   for (const CellAnalysis& cell : analysis.cells) {
     if (cell.reduced && (!finite(cell.reducedCell) || !std::isfinite(cell.reducedVolume) ||
                          !finite(cell.reductionMatrix))) {
@@ -195,8 +281,7 @@ bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
       }
       if (!std::isfinite(axis.deviation) || !std::isfinite(axis.length)) return false;
     }
-    const size_t shown =
-        firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+    const size_t shown = formats::shownResults(cell, levels);
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];
       if (!finite(result.cell) || !std::isfinite(result.volume) || !finite(result.transform) ||
@@ -213,6 +298,7 @@ bool allFinite(const Analysis& analysis, bool firstLevelOnly) {
 struct ChunkOutput {
   std::vector<Row> rows;
   std::vector<std::pair<size_t, std::string>> messages;
+  std::vector<std::pair<size_t, std::string>> warnings;  // the screening's, joined by ";"
 };
 
 struct ManyInput {
@@ -221,25 +307,94 @@ struct ManyInput {
   std::vector<int8_t> centrings;  // a code a cell, kNone for a letter that is not one
   std::map<size_t, std::string> centringProblems;
   Settings settings;
-  bool firstLevelOnly = false;
+  formats::Levels levels = formats::Levels::all;
   TransformMatrix userMatrix = TransformMatrix::identity();
   int loopFirst = 16;
   screening::ScreeningSettings screening;  // the analysis as the records make it
+  // The screening fields: with `screen`, the s.u.s (n x 6, NaN where none; null: none), the
+  // group of each cell as a code into `groups` (null or -1: none), each group resolved once.
+  bool screen = false;
+  const double* su = nullptr;
+  const int32_t* reportedCodes = nullptr;
+  std::vector<screening::ReportedGroup> groups;
 };
 
-// The rows of cell i, handed to emit(row) or, for a message that names a value,
-// emit(row, message).
+// The s.u.s of cell i as held: stored values, -1 where none (NaN); empty for a value that is
+// no s.u., with the message.
+std::optional<std::array<float, 6>> uncertaintiesOf(const ManyInput& in, size_t i,
+                                                    std::string& problem) {
+  std::array<float, 6> su{-1, -1, -1, -1, -1, -1};
+  if (in.su == nullptr) return su;
+  for (size_t k = 0; k < 6; ++k) {
+    const double value = in.su[6 * i + k];
+    if (std::isnan(value)) continue;
+    if (!(value >= 0 && value <= FLT_MAX)) {
+      problem = std::string("su_") + formats::kParameterNames[k] + " = " + std::to_string(value) +
+                " is no standard uncertainty (0 or more; NaN where there is none)";
+      return std::nullopt;
+    }
+    su[k] = stored(value);
+  }
+  return su;
+}
+
+// The screening fields of the rows of one cell of the analysis: those of the result shown
+// (SIZE_MAX: none) and of the cell.
+ScreeningRow screeningRow(const screening::CellScreening& cell, size_t result) {
+  ScreeningRow out;
+  if (result < cell.results.size()) {
+    const screening::ResultScreening& r = cell.results[result];
+    out.lattice = codeOf(kLattices, r.lattice);
+    out.fomZ = r.fomZ.value_or(NAN);
+    out.metricSu = r.metricSu ? static_cast<int8_t>(*r.metricSu) : kNone;
+  }
+  const screening::Comparison& c = cell.comparison;
+  out.criterion = latticeCode(c.criterion);
+  out.error = latticeCode(c.error);
+  out.su = latticeCode(c.su);
+  out.flag = static_cast<int8_t>(c.flag);
+  if (const std::optional<screening::Stability>& s = cell.stability) {
+    auto finiteOrNan = [](const std::optional<double>& v) {
+      return v && std::isfinite(*v) ? *v : NAN;
+    };
+    out.criterionMargin = finiteOrNan(s->criterionMargin);
+    out.verdictMargin = finiteOrNan(s->verdictMargin);
+    out.reductionMargin = finiteOrNan(s->reductionMargin);
+    int8_t bits = 0;
+    for (const std::string& flag : s->flags) {
+      const int8_t k = codeOf(kStabilityFlags, flag);
+      if (k != kNone) bits = static_cast<int8_t>(bits | (1 << k));
+    }
+    out.stabilityFlags = bits == 0 ? kNone : bits;
+    if (s->samples) {
+      out.sameLattice = s->samples->sameLattice;
+      out.sameVerdict = s->samples->sameVerdict;
+      out.sameSetting = s->samples->sameSetting;
+    }
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ";") + item;
+  return out;
+}
+
+// The rows of cell i, handed to emit(row, message, warnings): message for a row that names a
+// value, warnings the screening's of the row's stored matrix (both empty where none).
 template <typename Emit>
-void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
+void analyseCell(const ManyInput& in, size_t i, const std::array<float, 6>& su, const Emit& emit) {
   Row row;
   row.input = static_cast<int64_t>(i);
+  if (in.reportedCodes != nullptr) row.reported = in.reportedCodes[i];
   const double* values = in.cells + 6 * i;
   for (size_t k = 0; k < 6; ++k) {
     if (!(std::fabs(values[k]) <= FLT_MAX)) {
-      return emit(row, cellValueProblem(formats::kParameterNames[k], values[k]));
+      return emit(row, cellValueProblem(formats::kParameterNames[k], values[k]), {});
     }
   }
-  if (in.centrings[i] == kNone) return emit(row, in.centringProblems.at(i));
+  if (in.centrings[i] == kNone) return emit(row, in.centringProblems.at(i), {});
   CellInput input;
   for (size_t k = 0; k < 6; ++k) formats::parameter(input.cell, k) = stored(values[k]);
   input.centring = static_cast<Centring>(in.centrings[i] + 1);
@@ -248,13 +403,13 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
   try {
     analysis = screening::analyseRecord(input, in.settings, in.screening);
   } catch (const std::exception& error) {
-    return emit(row, std::string("the analysis failed: ") + error.what());
+    return emit(row, std::string("the analysis failed: ") + error.what(), {});
   }
   if (analysis.cells.empty()) {
     row.error = analysis.stop == Stop::none ? -1 : static_cast<int32_t>(analysis.stop);
-    return emit(row);
+    return emit(row, {}, {});
   }
-  if (!allFinite(analysis, in.firstLevelOnly)) {
+  if (!allFinite(analysis, in.levels)) {
     // As in the batch program's records: a stop of the core (a degenerate cell) says why
     // better than the numbers that are not finite.
     row.error = kNonFiniteCode;
@@ -264,10 +419,21 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
       }
     }
     if (analysis.stop != Stop::none) row.error = static_cast<int32_t>(analysis.stop);
-    return emit(row);
+    return emit(row, {}, {});
+  }
+  std::optional<screening::RecordScreening> screened;
+  if (in.screen) {
+    const screening::ScreeningInput screeningInput = screening::screeningInputOf(input, su);
+    std::optional<screening::ReportedGroup> group;
+    if (row.reported >= 0) group = in.groups[static_cast<size_t>(row.reported)];
+    screened = screening::screenRecord(screeningInput, input, analysis, in.settings, in.screening,
+                                       std::move(group));
   }
   const bool loop = in.settings.loop != CellLoop::none;
-  for (const CellAnalysis& cell : analysis.cells) {
+  for (size_t c = 0; c < analysis.cells.size(); ++c) {
+    const CellAnalysis& cell = analysis.cells[c];
+    const screening::CellScreening* cellScreening = screened ? &screened->cells[c] : nullptr;
+    const std::string warnings = cellScreening ? joined(cellScreening->warnings) : std::string();
     Row out = row;
     if (loop) {
       out.storedMatrix = static_cast<int16_t>(cell.storedMatrix - in.loopFirst + 1);
@@ -276,12 +442,12 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
     out.reduced = cell.reduced;
     out.reducedCell = cell.reducedCell;
     out.reducedVolume = cell.reducedVolume;
-    const size_t shown =
-        in.firstLevelOnly ? std::min<size_t>(cell.results.size(), 1) : cell.results.size();
+    const size_t shown = formats::shownResults(cell, in.levels);
     const int32_t stop = cell.stop == Stop::none ? -1 : static_cast<int32_t>(cell.stop);
     if (shown == 0) {
       out.error = stop;
-      emit(out);
+      if (cellScreening) out.screening = screeningRow(*cellScreening, SIZE_MAX);
+      emit(out, {}, warnings);
     }
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];
@@ -295,7 +461,8 @@ void analyseCell(const ManyInput& in, size_t i, const Emit& emit) {
       out.fom = result.figureOfMerit;
       // The stop belongs to the last row of the stored matrix.
       out.error = n + 1 == shown ? stop : -1;
-      emit(out);
+      if (cellScreening) out.screening = screeningRow(*cellScreening, n);
+      emit(out, {}, warnings);
     }
   }
 }
@@ -380,7 +547,9 @@ void readCentrings(ManyInput& in, const py::object& centrings) {
 py::dict analyseMany(const py::object& cells, const py::object& centrings,
                      const py::object& threads, const py::object& criterion,
                      const py::object& error, const py::object& levels, const py::object& super,
-                     const py::object& sub, const py::object& matrix, const py::object& screening) {
+                     const py::object& sub, const py::object& matrix, const py::object& screening,
+                     bool screen, const py::object& uncertainties, const py::object& reportedCodes,
+                     const std::vector<std::string>& reportedSymbols) {
   const auto array = py::array_t<double, py::array::c_style>::ensure(cells);
   if (!array || array.ndim() != 2 || array.shape(1) != 6) {
     PyErr_Clear();
@@ -394,55 +563,116 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   const int threadCount = threadsOf(threads);
   readCentrings(in, centrings);
   in.settings = options.settings;
-  in.firstLevelOnly = options.firstLevelOnly;
+  in.levels = options.levels;
   in.userMatrix = options.userMatrix;
   in.screening = options.screening;
   in.loopFirst = storedMatrixRange(in.settings.loop, in.settings.determinantLimit).first;
+  in.screen = screen;
+  py::array_t<double, py::array::c_style> suArray;
+  py::array_t<int32_t, py::array::c_style> codeArray;
+  if (screen && !uncertainties.is_none()) {
+    suArray = py::array_t<double, py::array::c_style>::ensure(uncertainties);
+    if (!suArray || suArray.ndim() != 2 || suArray.shape(1) != 6 ||
+        static_cast<size_t>(suArray.shape(0)) != in.count) {
+      PyErr_Clear();
+      throw ArgumentError("su: an (n, 6) array of numbers expected, one row a cell (" +
+                          std::to_string(in.count) + ")");
+    }
+    in.su = suArray.data();
+  }
+  if (screen && !reportedCodes.is_none()) {
+    codeArray = py::array_t<int32_t, py::array::c_style>::ensure(reportedCodes);
+    if (!codeArray || codeArray.ndim() != 1 ||
+        static_cast<size_t>(codeArray.shape(0)) != in.count) {
+      PyErr_Clear();
+      throw ArgumentError("reported: one symbol a cell expected (" + std::to_string(in.count) +
+                          ")");
+    }
+    for (py::ssize_t k = 0; k < codeArray.shape(0); ++k) {
+      if (codeArray.data()[k] >= static_cast<int32_t>(reportedSymbols.size())) {
+        throw ArgumentError("reported: a code past the symbols");
+      }
+    }
+    in.reportedCodes = codeArray.data();
+  }
+  // Each group resolved once, before the threads.
+  for (const std::string& symbol : reportedSymbols) {
+    in.groups.push_back(
+        screening::resolveReportedGroup({symbol, std::string(kReportedSource), {}, 0}));
+  }
   const bool loop = in.settings.loop != CellLoop::none;
   const size_t chunks = (in.count + kChunk - 1) / kChunk;
   std::vector<ChunkOutput> outputs(chunks);
   std::unique_ptr<Columns> columns;
   const auto inputOf = [&](size_t cell) { return in.cells + 6 * cell; };
 
-  if (in.firstLevelOnly && !loop) {
+  if (in.levels == formats::Levels::first && !loop) {
     // One row a cell: straight into the columns.
-    columns = std::make_unique<Columns>(in.count, false);
+    columns = std::make_unique<Columns>(in.count, false, in.screen);
     columns->allocate();
     forEachChunk(in.count, kChunk, threadCount, [&](size_t chunk, size_t begin, size_t end) {
       ChunkOutput& output = outputs[chunk];
       for (size_t i = begin; i < end; ++i) {
-        analyseCell(in, i, [&](const Row& row, const std::string& message = {}) {
+        std::string problem;
+        const std::optional<std::array<float, 6>> su = uncertaintiesOf(in, i, problem);
+        const auto emit = [&](const Row& row, const std::string& message,
+                              const std::string& warnings) {
           int32_t code = row.error;
           if (!message.empty()) {
             code = kFirstMessageCode;  // numbered below
             output.messages.emplace_back(i, message);
           }
-          columns->put(i, row, inputOf(i), in.centrings[i], code);
-        });
+          if (!warnings.empty()) output.warnings.emplace_back(i, warnings);
+          columns->put(i, row, inputOf(i), su ? su->data() : kNoSu.data(), in.centrings[i], code);
+        };
+        if (!su) {
+          Row row;
+          row.input = static_cast<int64_t>(i);
+          if (in.reportedCodes != nullptr) row.reported = in.reportedCodes[i];
+          emit(row, problem, {});
+          continue;
+        }
+        analyseCell(in, i, *su, emit);
       }
     });
   } else {
     forEachChunk(in.count, kChunk, threadCount, [&](size_t chunk, size_t begin, size_t end) {
       ChunkOutput& output = outputs[chunk];
       for (size_t i = begin; i < end; ++i) {
-        analyseCell(in, i, [&](const Row& row, const std::string& message = {}) {
+        const auto emit = [&](const Row& row, const std::string& message,
+                              const std::string& warnings) {
           if (!message.empty()) output.messages.emplace_back(output.rows.size(), message);
+          if (!warnings.empty()) output.warnings.emplace_back(output.rows.size(), warnings);
           output.rows.push_back(row);
-        });
+        };
+        std::string problem;
+        const std::optional<std::array<float, 6>> su = uncertaintiesOf(in, i, problem);
+        if (!su) {
+          Row row;
+          row.input = static_cast<int64_t>(i);
+          if (in.reportedCodes != nullptr) row.reported = in.reportedCodes[i];
+          emit(row, problem, {});
+          continue;
+        }
+        analyseCell(in, i, *su, emit);
       }
     });
     std::vector<size_t> offsets(chunks + 1, 0);
     for (size_t k = 0; k < chunks; ++k) offsets[k + 1] = offsets[k] + outputs[k].rows.size();
-    columns = std::make_unique<Columns>(offsets[chunks], loop);
+    columns = std::make_unique<Columns>(offsets[chunks], loop, in.screen);
     columns->allocate();
     for (size_t k = 0; k < chunks; ++k) {
       for (auto& [row, message] : outputs[k].messages) row += offsets[k];
+      for (auto& [row, warnings] : outputs[k].warnings) row += offsets[k];
     }
     forEachChunk(chunks, 1, threadCount, [&](size_t chunk, size_t, size_t) {
       const std::vector<Row>& rows = outputs[chunk].rows;
       for (size_t r = 0; r < rows.size(); ++r) {
         const size_t cell = static_cast<size_t>(rows[r].input);
-        columns->put(offsets[chunk] + r, rows[r], inputOf(cell), in.centrings[cell], rows[r].error);
+        std::string problem;
+        const std::optional<std::array<float, 6>> su = uncertaintiesOf(in, cell, problem);
+        columns->put(offsets[chunk] + r, rows[r], inputOf(cell), su ? su->data() : kNoSu.data(),
+                     in.centrings[cell], rows[r].error);
       }
     });
   }
@@ -461,6 +691,21 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   }
   // Code 0 is "no stop": no error.
   errors[0] = std::string();
+  // The warnings' texts get codes in the order they come.
+  std::vector<std::string> warningTexts;
+  if (in.screen) {
+    std::map<std::string, int32_t> warningCodes;
+    auto warningColumn = columns->arrays()["warnings"].cast<py::array_t<int32_t>>();
+    int32_t* const warning_codes = warningColumn.mutable_data();
+    for (const ChunkOutput& output : outputs) {
+      for (const auto& [row, text] : output.warnings) {
+        auto [found, added] =
+            warningCodes.try_emplace(text, static_cast<int32_t>(warningTexts.size()));
+        if (added) warningTexts.push_back(text);
+        warning_codes[row] = found->second;
+      }
+    }
+  }
 
   py::dict result;
   result["columns"] = columns->arrays();
@@ -486,6 +731,44 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
   py::list errorList;
   for (const std::string& text : errors) errorList.append(text);
   categories["error"] = errorList;
+  if (in.screen) {
+    py::list lattices, flags, stability, warnings, systems7;
+    for (const char* lattice : kLattices) lattices.append(lattice);
+    for (int k = 0; k <= static_cast<int>(screening::Flag::unknown); ++k) {
+      flags.append(screening::flagName(static_cast<screening::Flag>(k)));
+    }
+    // Stability flags by their bits: 1 bravais, 2 verdict, 4 setting; code 0 is no flag.
+    for (int bits = 0; bits < 8; ++bits) {
+      std::vector<std::string> names;
+      for (size_t k = 0; k < 3; ++k) {
+        if (bits & (1 << k)) names.emplace_back(kStabilityFlags[k]);
+      }
+      stability.append(joined(names));
+    }
+    for (const std::string& text : warningTexts) warnings.append(text);
+    for (const char* system : kReportedSystems) systems7.append(system);
+    for (const char* name : {"lattice", "comparison_criterion", "comparison_error", "comparison_su",
+                             "reported_lattice"}) {
+      categories[name] = lattices;
+    }
+    categories["flag"] = flags;
+    categories["stability_flags"] = stability;
+    categories["warnings"] = warnings;
+    categories["reported_system"] = systems7;
+    // The groups, by the symbols' codes: what the tables give for each.
+    py::list numbers, groupSystems, groupLattices;
+    for (const screening::ReportedGroup& group : in.groups) {
+      numbers.append(group.known ? group.number : 0);
+      groupSystems.append(codeOf(kReportedSystems, group.system));
+      groupLattices.append(codeOf(kLattices, group.lattice));
+    }
+    py::dict groups;
+    groups["number"] = numbers;
+    groups["system"] = groupSystems;
+    groups["lattice"] = groupLattices;
+    groups["source"] = kReportedSource;
+    result["groups"] = groups;
+  }
   result["categories"] = categories;
   result["loop"] = loop;
   return result;
@@ -536,7 +819,9 @@ void defineAnalyseMany(py::module_& module) {
              py::arg("super"), py::arg("sub"));
   module.def("analyse_many", &analyseMany, py::arg("cells"), py::arg("centrings"),
              py::arg("threads"), py::arg("criterion"), py::arg("error"), py::arg("levels"),
-             py::arg("super"), py::arg("sub"), py::arg("matrix"), py::arg("screening"));
+             py::arg("super"), py::arg("sub"), py::arg("matrix"), py::arg("screening"),
+             py::arg("screen"), py::arg("su"), py::arg("reported_codes"),
+             py::arg("reported_symbols"));
 }
 
 }  // namespace durnix::python

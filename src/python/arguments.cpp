@@ -362,11 +362,14 @@ AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
   options.screening = screeningOf(screening);
   options.settings.axisCriterion = degreesOf("criterion", criterion, formats::kCriterionLimit);
   options.settings.experimentalError = degreesOf("error", error, formats::kErrorLimit);
-  bool first = false;
-  if (PyUnicode_Check(levels.ptr()) && py::str(levels).cast<std::string>() == "first") {
-    first = true;
-  } else if (!PyUnicode_Check(levels.ptr()) || py::str(levels).cast<std::string>() != "all") {
-    throw ArgumentError("levels " + reprOf(levels) + " is not 'all' or 'first'");
+  const std::string level =
+      PyUnicode_Check(levels.ptr()) ? py::str(levels).cast<std::string>() : std::string();
+  if (level == "first") {
+    options.levels = formats::Levels::first;
+  } else if (level == "metric") {
+    options.levels = formats::Levels::metric;
+  } else if (level != "all") {
+    throw ArgumentError("levels " + reprOf(levels) + " is not 'all', 'first' or 'metric'");
   }
   const int superLimit = determinantLimitOf("super", super);
   const int subLimit = determinantLimitOf("sub", sub);
@@ -378,10 +381,10 @@ AnalysisOptions optionsOf(const py::handle& criterion, const py::handle& error,
     options.settings.loop = superLimit > 0 ? CellLoop::super : CellLoop::sub;
     options.settings.determinantLimit = superLimit > 0 ? superLimit : subLimit;
   }
-  options.firstLevelOnly = first;
   // Without a cell loop the descent may end after its first result; in a loop it may not, as
   // the next stored matrix carries on from the axes of the last pass.
-  options.settings.firstResultOnly = first && options.settings.loop == CellLoop::none;
+  options.settings.firstResultOnly =
+      options.levels == formats::Levels::first && options.settings.loop == CellLoop::none;
   if (!matrix.is_none()) {
     options.userMatrix = matrixOf(matrix);
     options.hasUserMatrix = true;

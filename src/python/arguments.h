@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "formats/json_record.h"
 #include "screening/screening.h"
 
 namespace durnix::python {
@@ -24,7 +25,9 @@ class ArgumentError : public std::runtime_error {
 // The settings every analysing function takes, as the batch program's options give them.
 struct AnalysisOptions {
   Settings settings;
-  bool firstLevelOnly = false;  // levels="first": the first result of each stored matrix
+  // The results of each stored matrix shown: "all", "first" or "metric" (down to the first
+  // metrically symmetric one), as the batch program's --levels.
+  formats::Levels levels = formats::Levels::all;
   TransformMatrix userMatrix = TransformMatrix::identity();
   bool hasUserMatrix = false;
   screening::ScreeningSettings screening;

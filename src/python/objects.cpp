@@ -95,7 +95,7 @@ const std::string& AnalysedRecord::json() {
 
 formats::RecordSettings recordSettingsOf(const AnalysisOptions& options) {
   formats::RecordSettings settings;
-  settings.levels = options.firstLevelOnly ? formats::Levels::first : formats::Levels::all;
+  settings.levels = options.levels;
   settings.loop = options.settings.loop;
   settings.determinantLimit = options.settings.determinantLimit;
   // The screening runs with the criteria of the analysis.

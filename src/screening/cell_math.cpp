@@ -75,8 +75,11 @@ Cell cellOf(const Mat3& g) {
 }
 
 Mat3 basisOf(const Cell& cell) {
-  const double ca = std::cos(cell[3] * kDegree), cb = std::cos(cell[4] * kDegree);
-  const double cg = std::cos(cell[5] * kDegree), sg = std::sin(cell[5] * kDegree);
+  return basisOf(cell, anglesCosines(cell), std::sin(cell[5] * kDegree));
+}
+
+Mat3 basisOf(const Cell& cell, const Vec3& cosines, double sineGamma) {
+  const double ca = cosines[0], cb = cosines[1], cg = cosines[2], sg = sineGamma;
   Mat3 m;
   m(0, 0) = cell[0];
   m(1, 0) = cell[1] * cg;
@@ -125,8 +128,6 @@ double decimalValue(float value) {
   std::from_chars(text, written.ptr, out);
   return out;
 }
-
-double norm(const Vec3& u) { return std::sqrt(dot(u, u)); }
 
 double largestEigenvalue(const Mat3& s) {
   // The closed form for symmetric 3x3 matrices: the eigenvalues are q + 2p cos(phi + 2k pi/3).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "state/types.h"
 
@@ -43,6 +44,9 @@ Mat3 metricOf(const Cell& cell, const Vec3& cosines);
 Cell cellOf(const Mat3& g);
 // Cartesian basis vectors as rows (a along x, b in the x-y plane).
 Mat3 basisOf(const Cell& cell);
+// The same from the cosines of the angles and the sine of gamma: for cells that differ from
+// one another in one angle, the others' computed once.
+Mat3 basisOf(const Cell& cell, const Vec3& cosines, double sineGamma);
 // The volume; NaN when the cell has no real volume.
 double volumeOf(const Cell& cell);
 
@@ -61,7 +65,7 @@ inline Vec3 cross(const Vec3& u, const Vec3& v) {
   return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
 }
 inline double dot(const Vec3& u, const Vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-double norm(const Vec3& u);
+inline double norm(const Vec3& u) { return std::sqrt(dot(u, u)); }
 // Row vector times matrix: sum_i u_i m(i, .).
 inline Vec3 rowTimes(const Vec3& u, const Mat3& m) {
   return {u[0] * m(0, 0) + u[1] * m(1, 0) + u[2] * m(2, 0),

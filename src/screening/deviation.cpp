@@ -9,7 +9,10 @@ namespace durnix::screening {
 double differenceStep(const Cell& cell, size_t k) { return k < 3 ? 1e-6 * cell[k] : 1e-4; }
 
 CellStencil::CellStencil(const Cell& cell, const Uncertainties& su) : cell_(cell) {
-  direct_[0] = basisOf(cell);
+  // An angle's step changes its own cosine (and gamma's sine) only.
+  const Vec3 cosines = anglesCosines(cell);
+  const double sineGamma = std::sin(cell[5] * kDegree);
+  direct_[0] = basisOf(cell, cosines, sineGamma);
   reciprocal_[0] = transpose(inverse(direct_[0]));
   for (size_t shift = 1; shift < 13; ++shift) {
     const size_t k = (shift - 1) / 2;
@@ -27,7 +30,10 @@ CellStencil::CellStencil(const Cell& cell, const Uncertainties& su) : cell_(cell
         reciprocal_[shift](static_cast<int>(k), j) /= scale;
       }
     } else {
-      direct_[shift] = basisOf(shifted);
+      Vec3 shiftedCosines = cosines;
+      shiftedCosines[k - 3] = std::cos(shifted[k] * kDegree);
+      const double shiftedSine = k == 5 ? std::sin(shifted[5] * kDegree) : sineGamma;
+      direct_[shift] = basisOf(shifted, shiftedCosines, shiftedSine);
       reciprocal_[shift] = transpose(inverse(direct_[shift]));
     }
   }

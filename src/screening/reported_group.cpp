@@ -82,7 +82,7 @@ std::string latticeOf(const gemmi::SpaceGroup& group) {
       if (centring == 'A' || centring == 'B' || centring == 'C') return "oC";
       return std::string("o") + centring;
     case gemmi::CrystalSystem::Tetragonal:
-      return centring == 'P' ? "tP" : "tI";
+      return centring == 'P' || centring == 'C' ? "tP" : "tI";
     case gemmi::CrystalSystem::Trigonal:
       return centring == 'R' || group.ext == 'R' ? "hR" : "hP";
     case gemmi::CrystalSystem::Hexagonal:

@@ -669,7 +669,9 @@ std::string settingFreeLattice(CrystalSystem system, Centring centring) {
       }
       return std::string("o") + std::string(centringLetter(centring));
     case CrystalSystem::tetragonal:
-      return centring == Centring::P ? "tP" : "tI";
+      // A C-centred tetragonal cell is a primitive one turned by 45 degrees about c, and an
+      // F-centred one a body-centred one.
+      return centring == Centring::P || centring == Centring::C ? "tP" : "tI";
     case CrystalSystem::trigonal:
       return "hR";
     case CrystalSystem::hexagonal:
@@ -722,8 +724,17 @@ Analysis analyseRecord(const CellInput& input, const Settings& settings,
 RecordScreening screenRecord(const ScreeningInput& input, const CellInput& coreInput,
                              const Analysis& analysis, const Settings& settings,
                              const ScreeningSettings& screening) {
+  std::optional<ReportedGroup> reported;
+  if (input.stated) reported = resolveReportedGroup(*input.stated);
+  return screenRecord(input, coreInput, analysis, settings, screening, std::move(reported));
+}
+
+RecordScreening screenRecord(const ScreeningInput& input, const CellInput& coreInput,
+                             const Analysis& analysis, const Settings& settings,
+                             const ScreeningSettings& screening,
+                             std::optional<ReportedGroup> reported) {
   RecordScreening out;
-  if (input.stated) out.reported = resolveReportedGroup(*input.stated);
+  out.reported = std::move(reported);
   const CarryOver initial = CarryOver::initial();
   for (size_t k = 0; k < analysis.cells.size(); ++k) {
     const CarryOver& carry = k == 0 ? initial : analysis.cells[k - 1].carry;

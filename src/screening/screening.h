@@ -99,6 +99,12 @@ Analysis analyseRecord(const CellInput& input, const Settings& settings,
 RecordScreening screenRecord(const ScreeningInput& input, const CellInput& coreInput,
                              const Analysis& analysis, const Settings& settings,
                              const ScreeningSettings& screening);
+// The same with the record's group already resolved (input.stated is not looked at): for
+// many records of a few groups, each resolved once.
+RecordScreening screenRecord(const ScreeningInput& input, const CellInput& coreInput,
+                             const Analysis& analysis, const Settings& settings,
+                             const ScreeningSettings& screening,
+                             std::optional<ReportedGroup> reported);
 
 // The setting-free Bravais type of a result ("mC" for mI, "oC" for oA and oB).
 std::string settingFreeLattice(CrystalSystem system, Centring centring);

@@ -11,6 +11,8 @@ from conftest import FIXTURES, assert_matches_record, builtin_cells, data_file, 
 SETTINGS = [
     pytest.param([], {}, id="defaults"),
     pytest.param(["--levels", "first"], {"levels": "first"}, id="first"),
+    pytest.param(["--levels", "metric", "--error", "0.02"], {"levels": "metric", "error": 0.02},
+                 id="metric"),
     pytest.param(["--criterion", "2", "--error", "0.05"], {"criterion": 2, "error": 0.05},
                  id="test-run-criteria"),
     pytest.param(["--criterion", "0.3", "--error", "0"], {"criterion": 0.3, "error": 0},

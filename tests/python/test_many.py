@@ -92,6 +92,7 @@ SETTINGS = [
     pytest.param({"levels": "all"}, id="all"),
     pytest.param({"levels": "all", "criterion": 2, "error": 0.05}, id="all-test-criteria"),
     pytest.param({"levels": "first", "super": 2}, id="super2-first"),
+    pytest.param({"levels": "metric", "sub": 2}, id="sub2-metric"),
     pytest.param({"levels": "all", "sub": 2}, id="sub2-all"),
     pytest.param({"levels": "all", "screening": {"prereduce": True}}, id="prereduce"),
 ]
@@ -230,7 +231,7 @@ def test_no_cells_give_no_rows():
     ((np.ones((3, 6)),), {"threads": 0}, "threads 0 is out of range (1 to 4096)"),
     ((np.ones((3, 6)),), {"threads": 5000}, "threads 5000 is out of range (1 to 4096)"),
     ((np.ones((3, 6)),), {"threads": 1.5}, "threads 1.5 is not a whole number"),
-    ((np.ones((3, 6)),), {"levels": "every"}, "levels 'every' is not 'all' or 'first'"),
+    ((np.ones((3, 6)),), {"levels": "every"}, "levels 'every' is not 'all', 'first' or 'metric'"),
     ((np.ones((3, 6)),), {"criterion": 6},
      "criterion 6 is out of range (0.01 to 5 degrees)"),
     ((np.ones((3, 6)),), {"matrix": np.zeros((3, 3))},
@@ -265,3 +266,168 @@ def test_centring_x_cells_take_the_matrix():
     analysis = durnix.analyse(cells[0], "X", matrix=matrix)
     assert table["reduced_a"][0] == analysis.reduced.cell[0]
     assert table["bravais"].tolist() == [analysis.results[0].bravais, "hR"]
+
+
+SCREENING_NUMBERS = ["fom_z", "criterion_margin", "verdict_margin", "reduction_margin",
+                     "same_lattice", "same_verdict", "same_setting"]
+SCREENING_TEXTS = ["reported", "reported_system", "reported_lattice", "lattice",
+                   "comparison_criterion", "comparison_error", "comparison_su", "flag",
+                   "stability_flags", "warnings"]
+
+
+def far_setting_cell():
+    """The cubic cell 5, 5, 5 with a' = a + 4b, b' = b: a far setting of cP."""
+    basis = np.eye(3) * 5
+    new = np.array([basis[0] + 4 * basis[1], basis[1], basis[2]])
+    lengths = np.linalg.norm(new, axis=1)
+
+    def angle(i, j):
+        return np.degrees(np.arccos(new[i] @ new[j] / (lengths[i] * lengths[j])))
+
+    return [*lengths, angle(1, 2), angle(0, 2), angle(0, 1)]
+
+
+def screening_cells():
+    """Cells near lattices of several systems with s.u.s of several sizes and the groups
+    their records would state (some of another system, some unknown, some none), a far
+    setting, and cells whose analysis stops; values rounded to the digits their s.u.s
+    have."""
+    rng = np.random.default_rng(15)
+    shapes = [([8, 8, 8, 90, 90, 90], "F", "F m -3 m"), ([6, 6, 9, 90, 90, 90], "I", "I4/mmm"),
+              ([6, 6, 9, 90, 90, 120], "P", "P 63/m m c"), ([5, 7, 9, 90, 90, 90], "C", "Cmcm"),
+              ([5, 7, 9, 90, 104, 90], "P", "P 1 21/c 1"), ([5, 7, 9, 90, 90, 90], "P", "P2/m"),
+              ([4, 4.472, 4.583, 79.03, 64.13, 64.15], "P", "P-1"),
+              ([10, 12, 8, 90, 91, 90], "C", "C 2/c"), ([7, 7, 7, 90, 90, 90], "P", "Q 9")]
+    cells, su, letters, groups, places = [], [], [], [], []
+    for n in range(90):
+        shape, letter, group = shapes[n % len(shapes)]
+        scale = rng.uniform(0.8, 1.6)
+        noise = rng.normal(0, [0.003] * 3 + [0.04] * 3)
+        values = np.array(shape, dtype=float) * ([scale] * 3 + [1] * 3) + noise
+        digits = rng.integers(1, 10, 6)
+        # S.u.s: none, in the last of 4 and 3 decimals, or of 3 and 2.
+        size = n // len(shapes) % 3
+        decimals = [4, 4, 4, 3, 3, 3] if size < 2 else [3, 3, 3, 2, 2, 2]
+        cells.append([round(float(v), d) for v, d in zip(values, decimals)])
+        su.append([np.nan] * 6 if size == 0 else [int(k) * 10.0 ** -d
+                                                  for k, d in zip(digits, decimals)])
+        places.append(decimals)
+        letters.append(letter)
+        groups.append(group if n % 7 else None)
+    cells.append([round(float(v), d) for v, d in zip(far_setting_cell(), [4, 4, 4, 3, 3, 3])])
+    su.append([0.0002, 0.0002, 0.0002, 0.002, 0.002, 0.002])
+    letters.append("P")
+    groups.append(None)
+    places.append([4, 4, 4, 3, 3, 3])
+    for stopping in ([10, 10, 10, 150, 150, 150], [1, 1, 1000, 60, 60, 90]):
+        cells.append(stopping)
+        su.append([np.nan] * 6)
+        letters.append("P")
+        groups.append("P 1")
+        places.append([4, 4, 4, 3, 3, 3])
+    return np.array(cells), np.array(su), letters, groups, places
+
+
+def measured(value, uncertainty, places):
+    """A value with its s.u. in the last digits, as a CIF or table writes it: 8.5120(3)."""
+    if np.isnan(uncertainty):
+        return f"{value:.{places}f}"
+    digits = round(uncertainty * 10 ** places)
+    return f"{value:.{places}f}({digits})"
+
+
+def screening_table(cells, su, letters, groups, places):
+    lines = ["id,a,b,c,alpha,beta,gamma,centring,space_group"]
+    for n, (cell, s, letter, group, decimals) in enumerate(zip(cells, su, letters, groups,
+                                                               places)):
+        fields = [measured(v, u, d) for v, u, d in zip(cell, s, decimals)]
+        lines.append(",".join([f"cell{n}", *fields, letter, f'"{group}"' if group else ""]))
+    return "\n".join(lines) + "\n"
+
+
+@pytest.mark.parametrize("options, keywords", [
+    (["--levels", "first"], {"levels": "first"}),
+    (["--levels", "all", "--su-k", "2", "--su-floor", "0.005", "--stability-samples", "6"],
+     {"levels": "all", "screening": {"su_k": 2, "su_floor": 0.005, "stability_samples": 6}}),
+    (["--levels", "all", "--criterion", "2", "--assume-su", "0.001,0.001,0.001,0.01,0.01,0.01"],
+     {"levels": "all", "criterion": 2,
+      "screening": {"assume_su": [0.001, 0.001, 0.001, 0.01, 0.01, 0.01]}}),
+    (["--super", "2", "--levels", "first"], {"super": 2, "levels": "first"}),
+])
+def test_the_screening_columns_are_the_batch_programs(options, keywords):
+    cells, su, letters, groups, places = screening_cells()
+    rows = batch_csv(options, screening_table(cells, su, letters, groups, places))
+    table = durnix.analyse_many(cells, letters, threads=3, su=su, reported=groups, **keywords)
+    assert len(table) == len(rows)
+    for p in PARAMETERS:
+        wanted = np.array([np.nan if r[f"su_{p}"] == "" else float(r[f"su_{p}"]) for r in rows],
+                          dtype=np.float32)
+        assert np.array_equal(table[f"su_{p}"], wanted, equal_nan=True), p
+    for name in SCREENING_NUMBERS:
+        wanted = np.array([np.nan if r[name] == "" else float(r[name]) for r in rows])
+        got = table[name]
+        assert got.dtype == np.float64
+        # The CSV has six significant digits.
+        assert np.allclose(got, wanted, rtol=5e-6, atol=0, equal_nan=True), name
+    for name in SCREENING_TEXTS:
+        assert [v or "" for v in table[name].tolist()] == [r[name] for r in rows], name
+    assert [{True: "true", False: "false", None: ""}[v] for v in table["metric_su"].tolist()] \
+        == [r["metric_su"] for r in rows]
+    assert [str(v) if v else "" for v in table["reported_number"].tolist()] \
+        == [r["reported_number"] for r in rows]
+    assert [v is not None for v in table["reported_source"].tolist()] \
+        == [r["reported_source"] != "" for r in rows]
+    # What the cells give: every flag but none that is not one; warnings and margins.
+    assert {"inconsistent", "higher", "pseudo_higher", "consistent", "unknown"} >= \
+        set(table["flag"].tolist()) >= {"inconsistent", "higher", "consistent", "unknown"}
+    assert "far_setting" in table["warnings"].tolist()
+    assert np.isfinite(table["criterion_margin"]).any()
+
+
+def test_the_screening_columns_in_a_dataframe():
+    cells, su, letters, groups, _ = screening_cells()
+    frame = pd.DataFrame(cells, columns=PARAMETERS)
+    for k, p in enumerate(PARAMETERS):
+        frame[f"su_{p}"] = su[:, k]
+    frame["centring"] = letters
+    frame["space_group"] = groups
+    out = durnix.analyse_many(frame, levels="all").to_frame()
+    given = durnix.analyse_many(cells, letters, su=su, reported=groups, levels="all").to_frame()
+    pd.testing.assert_frame_equal(out.reset_index(drop=True), given)
+    assert str(out["metric_su"].dtype) == "boolean" and str(out["reported_number"].dtype) == "Int16"
+    assert out["flag"].dtype == "category" and out["fom_z"].dtype == np.float64
+    assert out["reported_source"].dropna().unique().tolist() == ["reported"]
+    # The screening on and off: the analysis's columns are the same either way.
+    plain = durnix.analyse_many(frame, levels="all", screening=False).to_frame()
+    assert "flag" not in plain.columns and "su_a" not in plain.columns
+    pd.testing.assert_frame_equal(plain, out[plain.columns])
+    # Without s.u.s and groups no screening, unless asked for.
+    assert "flag" not in durnix.analyse_many(cells).names
+    asked = durnix.analyse_many(cells, screening=True)
+    assert set(asked["flag"].tolist()) == {"unknown"} and np.isnan(asked["fom_z"]).all()
+
+
+@pytest.mark.parametrize("keywords, message", [
+    ({"su": np.zeros((2, 6))}, "su: an (n, 6) array of numbers expected, one row a cell (3)"),
+    ({"su": np.zeros((3, 5))}, "su: an (n, 6) array of numbers expected, one row a cell (3)"),
+    ({"su": "abc"}, "su: an (n, 6) array of numbers expected (could not convert string to "
+                    "float: 'abc')"),
+    ({"reported": ["P 1", "P 1"]},
+     "reported: one symbol for all cells or one a cell (3) expected, got 2"),
+    ({"reported": ["P 1", 7, "P 1"]}, "reported: symbols (str) expected, got 7"),
+])
+def test_wrong_screening_arguments_are_value_errors(keywords, message):
+    with pytest.raises(ValueError) as raised:
+        durnix.analyse_many(np.tile([[5, 6, 7, 90, 90, 90]], (3, 1)), **keywords)
+    assert str(raised.value) == message
+
+
+def test_a_value_that_is_no_uncertainty_gives_a_row_with_the_reason():
+    su = np.array([[0.001] * 6, [0.001, -0.5, 0.001, 0.01, 0.01, 0.01], [np.inf] + [0.01] * 5])
+    table = durnix.analyse_many(np.tile([[5, 6, 7, 90, 90, 90]], (3, 1)), su=su,
+                                reported="P m m m")
+    assert table["error"].tolist() == [
+        None, "su_b = -0.500000 is no standard uncertainty (0 or more; NaN where there is none)",
+        "su_a = inf is no standard uncertainty (0 or more; NaN where there is none)"]
+    assert table["flag"].tolist() == ["consistent", None, None]
+    assert table["reported_lattice"].tolist() == ["oP", "oP", "oP"]

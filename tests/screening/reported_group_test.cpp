@@ -48,6 +48,10 @@ TEST(ReportedGroup, EveryWayAFileStatesIt) {
       {{"C 2 2 21", "_symmetry.space_group_name_H-M", {}, 0}, 20, "orthorhombic", "oC", 'C', 0},
       {{"A b a 2", "_space_group_name_H-M_alt", {}, 0}, 41, "orthorhombic", "oC", 'A', 0},
       {{"I 41/a m d", "_space_group.name_H-M_full", {}, 0}, 141, "tetragonal", "tI", 'I', 0},
+      // The tables' C- and F-centred tetragonal settings are the primitive and body-centred
+      // lattices on axes turned by 45 degrees.
+      {{"C 4 2 2", "_space_group_name_H-M_alt", {}, 0}, 89, "tetragonal", "tP", 'C', 0},
+      {{"F 4/m m m", "_space_group_name_H-M_alt", {}, 0}, 139, "tetragonal", "tI", 'F', 0},
       {{"R -3 c", "_space_group_name_H-M_alt", {}, 0}, 167, "trigonal", "hR", 'R', 0},
       {{"R 3 :R", "_space_group_name_H-M_alt", {}, 0}, 146, "trigonal", "hR", 'P', 0},
       {{"P 3 2 1", "CRYST1", {}, 0}, 150, "trigonal", "hP", 'P', 0},

@@ -214,6 +214,13 @@ class Page(Browser):
                          len(self.driver.find_elements(By.CSS_SELECTOR, "#details table.axes tbody tr")))
         self.assertIn("error 0.10", chart.text)
         self.assertIn("criterion 1.00", chart.text)
+        # Every label lies within the picture's own box (a label cut at its edge is lost).
+        overflow = self.driver.execute_script(
+            "const svg = document.querySelector('#details svg.chart');"
+            "const box = svg.viewBox.baseVal;"
+            "return [...svg.querySelectorAll('text')].map((t) => t.getBBox())"
+            ".filter((b) => b.x < box.x || b.x + b.width > box.x + box.width).length;")
+        self.assertEqual(overflow, 0)
         self.driver.save_screenshot(str(Path(ARGS.artefacts, "web_page.png")))
 
     def test_pasted_texts_are_read_as_the_batch_program_reads_them(self):
