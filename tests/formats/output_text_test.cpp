@@ -87,8 +87,8 @@ std::string toChars(float value) {
 
 TEST(AppendShortest, TheStandardLibrarysTextForEveryKindOfValue) {
   std::vector<float> values;
-  // Every float of a few stretches: around 1, 90 and 120 degrees, the smallest and largest
-  // values of the fixed form, and powers of two.
+  // Every float of a few stretches: around 1, 90 and 120 degrees, 0.001 and 100000 (where
+  // whole numbers take the exponent form), and powers of two.
   for (float start : {1.0f, 89.99f, 119.99f, 0.001f, 0.00099f, 99990.0f, 4096.0f, 0.125f}) {
     float value = start;
     for (int n = 0; n < 20000; ++n, value = std::nextafter(value, HUGE_VALF)) {
