@@ -246,7 +246,7 @@ void appendCsvRecord(TextBuffer& out, const CellRecord& record, const Analysis* 
   screening::Cell input{};
   if (screened != nullptr) {
     group = screened->reported;
-    input = screening::screeningInputOf(record.input, record.su).cell;
+    if (!screened->cells.empty()) input = screened->cells.front().input;
   }
   for (size_t k = 0; k < analysis->cells.size(); ++k) {
     const CellAnalysis& cell = analysis->cells[k];

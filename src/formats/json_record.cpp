@@ -290,9 +290,7 @@ class JsonRecord {
                      const screening::CellScreening* screened) const {
     const size_t shown = shownResults(cell);
     // The settings of each result, with the screening: in double on the input values.
-    const screening::Cell input = screened != nullptr
-                                      ? screening::screeningInputOf(record.input, record.su).cell
-                                      : screening::Cell{};
+    const screening::Cell input = screened != nullptr ? screened->input : screening::Cell{};
     for (size_t n = 0; n < shown; ++n) {
       const ClassificationResult& result = cell.results[n];
       const screening::ResultScreening* fit =

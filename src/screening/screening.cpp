@@ -741,6 +741,7 @@ RecordScreening screenRecord(const ScreeningInput& input, const CellInput& coreI
     out.cells.push_back(
         CellScreener(input, coreInput, analysis.cells[k], carry, settings, screening, out.reported)
             .run());
+    out.cells.back().input = input.cell;
   }
   return out;
 }

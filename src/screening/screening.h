@@ -82,6 +82,7 @@ struct CellScreening {
   Comparison comparison;
   std::optional<Stability> stability;  // with s.u.s (given or assumed) only
   std::vector<std::string> warnings;   // far_setting
+  Cell input{};  // the input cell the screening worked on, as read (see decimalValue)
 };
 
 struct RecordScreening {
