@@ -133,13 +133,19 @@ class AnalysisTable:
     False or None), ``comparison_criterion``, ``comparison_error``, ``comparison_su``,
     ``flag``, ``criterion_margin``, ``verdict_margin``, ``reduction_margin``,
     ``stability_flags`` (joined by ";"), ``same_lattice``, ``same_verdict``, ``same_setting``
-    and ``warnings`` (joined by ";"); their numbers are float64, NaN where a row has none.
+    and ``warnings`` (joined by ";"), then each result's settings: ``ideal_a`` ..
+    ``ideal_gamma`` (its conventional cell with its system's constraints imposed) and, where
+    the input cell already is a conventional cell of the result's lattice, the result in the
+    input's own axes: ``input_setting_centring``, ``input_setting_a`` .. ``input_setting_gamma``,
+    ``input_setting_m11`` .. ``input_setting_m33`` (the relabelling of the input axes, by rows)
+    and ``input_setting_ideal_a`` .. ``input_setting_ideal_gamma``. Their numbers are float64,
+    NaN where a row has none (the settings' where the row has no result or no input setting).
     """
 
     _TEXT = ("input_centring", "system", "code", "centring", "bravais", "verdict", "error",
              "reported", "reported_source", "reported_system", "reported_lattice", "lattice",
              "comparison_criterion", "comparison_error", "comparison_su", "flag",
-             "stability_flags", "warnings")
+             "stability_flags", "warnings", "input_setting_centring")
 
     def __init__(self, raw: dict, index: Any = None) -> None:
         self._columns = raw["columns"]

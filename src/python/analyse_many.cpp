@@ -23,6 +23,7 @@
 #include "python/arguments.h"
 #include "python/parallel.h"
 #include "screening/screening.h"
+#include "screening/setting.h"
 #include "state/numbers.h"
 
 namespace durnix::python {
@@ -80,6 +81,14 @@ struct ScreeningRow {
   double criterionMargin = NAN, verdictMargin = NAN, reductionMargin = NAN;
   int8_t stabilityFlags = kNone;  // a bit a flag of kStabilityFlags; kNone without any
   double sameLattice = NAN, sameVerdict = NAN, sameSetting = NAN;
+  // The result's ideal cell, and the result in the input's own axes (its centring, cell,
+  // matrix by rows and ideal cell) where the input already is a conventional cell of its
+  // lattice.
+  std::array<double, 6> ideal{NAN, NAN, NAN, NAN, NAN, NAN};
+  int8_t inputSettingCentring = kNone;
+  std::array<double, 6> inputSettingCell{NAN, NAN, NAN, NAN, NAN, NAN};
+  std::array<double, 9> inputSettingMatrix{NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+  std::array<double, 6> inputSettingIdeal{NAN, NAN, NAN, NAN, NAN, NAN};
 };
 
 int8_t centringCode(Centring centring) {
@@ -166,6 +175,18 @@ class Columns {
     sameVerdict_ = make<double>("same_verdict");
     sameSetting_ = make<double>("same_setting");
     warnings_ = make<int32_t>("warnings");
+    for (size_t k = 0; k < 6; ++k) ideal_[k] = make<double>(std::string("ideal_") + names()[k]);
+    inputSettingCentring_ = make<int8_t>("input_setting_centring");
+    for (size_t k = 0; k < 6; ++k) {
+      inputSetting_[k] = make<double>(std::string("input_setting_") + names()[k]);
+    }
+    for (size_t k = 0; k < 9; ++k) {
+      inputSettingMatrix_[k] =
+          make<double>("input_setting_m" + std::to_string(k / 3 + 1) + std::to_string(k % 3 + 1));
+    }
+    for (size_t k = 0; k < 6; ++k) {
+      inputSettingIdeal_[k] = make<double>(std::string("input_setting_ideal_") + names()[k]);
+    }
   }
 
   // `su` is the cell's six s.u.s as held (negative where none), with the screening on.
@@ -215,6 +236,11 @@ class Columns {
     sameVerdict_[r] = s.sameVerdict;
     sameSetting_[r] = s.sameSetting;
     warnings_[r] = -1;  // the rows with warnings get their codes afterwards
+    for (size_t k = 0; k < 6; ++k) ideal_[k][r] = s.ideal[k];
+    inputSettingCentring_[r] = s.inputSettingCentring;
+    for (size_t k = 0; k < 6; ++k) inputSetting_[k][r] = s.inputSettingCell[k];
+    for (size_t k = 0; k < 9; ++k) inputSettingMatrix_[k][r] = s.inputSettingMatrix[k];
+    for (size_t k = 0; k < 6; ++k) inputSettingIdeal_[k][r] = s.inputSettingIdeal[k];
   }
 
   py::dict& arrays() { return arrays_; }
@@ -250,6 +276,9 @@ class Columns {
   double *fomZ_ = nullptr, *criterionMargin_ = nullptr, *verdictMargin_ = nullptr,
          *reductionMargin_ = nullptr, *sameLattice_ = nullptr, *sameVerdict_ = nullptr,
          *sameSetting_ = nullptr;
+  std::array<double*, 6> ideal_{}, inputSetting_{}, inputSettingIdeal_{};
+  std::array<double*, 9> inputSettingMatrix_{};
+  int8_t* inputSettingCentring_ = nullptr;
 };
 
 bool finite(const CellParameters& cell) {
@@ -375,6 +404,30 @@ ScreeningRow screeningRow(const screening::CellScreening& cell, size_t result) {
   return out;
 }
 
+// The settings fields of a result's row, as the CSV rows have them: the ideal cell in double,
+// the input setting's cell and matrix as the records hold them (stored), its ideal cell in
+// double; NaN where a number is not finite or the result has no input setting.
+void putSettings(ScreeningRow& out, const screening::Cell& input, Centring centring,
+                 const ClassificationResult& result, double criterion) {
+  const screening::ResultSettings forms =
+      screening::resultSettings(input, centring, result, criterion);
+  const auto finiteOrNan = [](double v) { return std::isfinite(v) ? v : NAN; };
+  for (size_t k = 0; k < 6; ++k) out.ideal[k] = finiteOrNan(forms.ideal[k]);
+  if (!forms.input) return;
+  const screening::InputSetting& setting = *forms.input;
+  out.inputSettingCentring = centringCode(setting.centring);
+  for (size_t k = 0; k < 6; ++k) {
+    out.inputSettingCell[k] = recordNumber(static_cast<float>(setting.cell[k]));
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      out.inputSettingMatrix[static_cast<size_t>(3 * i + j)] =
+          recordNumber(static_cast<float>(setting.matrix(i, j)));
+    }
+  }
+  for (size_t k = 0; k < 6; ++k) out.inputSettingIdeal[k] = finiteOrNan(forms.inputIdeal[k]);
+}
+
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& item : items) out += (out.empty() ? "" : ";") + item;
@@ -461,7 +514,11 @@ void analyseCell(const ManyInput& in, size_t i, const std::array<float, 6>& su, 
       out.fom = result.figureOfMerit;
       // The stop belongs to the last row of the stored matrix.
       out.error = n + 1 == shown ? stop : -1;
-      if (cellScreening) out.screening = screeningRow(*cellScreening, n);
+      if (cellScreening) {
+        out.screening = screeningRow(*cellScreening, n);
+        putSettings(out.screening, cellScreening->input, input.centring, result,
+                    static_cast<double>(in.settings.axisCriterion));
+      }
       emit(out, {}, warnings);
     }
   }
@@ -752,6 +809,7 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
       categories[name] = lattices;
     }
     categories["flag"] = flags;
+    categories["input_setting_centring"] = centringList;
     categories["stability_flags"] = stability;
     categories["warnings"] = warnings;
     categories["reported_system"] = systems7;

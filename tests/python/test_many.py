@@ -272,7 +272,13 @@ SCREENING_NUMBERS = ["fom_z", "criterion_margin", "verdict_margin", "reduction_m
                      "same_lattice", "same_verdict", "same_setting"]
 SCREENING_TEXTS = ["reported", "reported_system", "reported_lattice", "lattice",
                    "comparison_criterion", "comparison_error", "comparison_su", "flag",
-                   "stability_flags", "warnings"]
+                   "stability_flags", "warnings", "input_setting_centring"]
+# The settings: ideal cells in double (ten significant digits in the CSV), and the input
+# setting's cell and matrix as the records hold them (single precision).
+SETTING_IDEALS = [f"{kind}{p}" for kind in ("ideal_", "input_setting_ideal_")
+                  for p in PARAMETERS]
+SETTING_STORED = ([f"input_setting_{p}" for p in PARAMETERS]
+                  + [f"input_setting_m{i}{j}" for i in (1, 2, 3) for j in (1, 2, 3)])
 
 
 def far_setting_cell():
@@ -319,6 +325,16 @@ def screening_cells():
     letters.append("P")
     groups.append(None)
     places.append([4, 4, 4, 3, 3, 3])
+    # Input settings: a tetragonal cell with its four-fold axis along a, an orthorhombic one
+    # with a > b > c (both relabelled), and the primitive cell of a cubic F lattice (none).
+    for given, group in (([9.0012, 6.0003, 6.0011, 90.02, 89.98, 90.01], "P4/mmm"),
+                         ([9.0004, 7.0008, 5.0002, 90.01, 90.0, 89.99], "P 21 21 21"),
+                         ([7.0003, 7.0001, 6.9998, 60.01, 59.99, 60.0], None)):
+        cells.append(given)
+        su.append([0.0003, 0.0003, 0.0003, 0.003, 0.003, 0.003])
+        letters.append("P")
+        groups.append(group)
+        places.append([4, 4, 4, 3, 3, 3])
     for stopping in ([10, 10, 10, 150, 150, 150], [1, 1, 1000, 60, 60, 90]):
         cells.append(stopping)
         su.append([np.nan] * 6)
@@ -371,6 +387,15 @@ def test_the_screening_columns_are_the_batch_programs(options, keywords):
         assert np.allclose(got, wanted, rtol=5e-6, atol=0, equal_nan=True), name
     for name in SCREENING_TEXTS:
         assert [v or "" for v in table[name].tolist()] == [r[name] for r in rows], name
+    for name in SETTING_IDEALS:
+        wanted = np.array([np.nan if r[name] == "" else float(r[name]) for r in rows])
+        assert table[name].dtype == np.float64
+        assert np.allclose(table[name], wanted, rtol=1e-9, atol=0, equal_nan=True), name
+    for name in SETTING_STORED:
+        wanted = np.array([np.nan if r[name] == "" else float(r[name]) for r in rows],
+                          dtype=np.float32)
+        assert table[name].dtype == np.float64
+        assert np.array_equal(table[name].astype(np.float32), wanted, equal_nan=True), name
     assert [{True: "true", False: "false", None: ""}[v] for v in table["metric_su"].tolist()] \
         == [r["metric_su"] for r in rows]
     assert [str(v) if v else "" for v in table["reported_number"].tolist()] \
@@ -382,6 +407,17 @@ def test_the_screening_columns_are_the_batch_programs(options, keywords):
         set(table["flag"].tolist()) >= {"inconsistent", "higher", "consistent", "unknown"}
     assert "far_setting" in table["warnings"].tolist()
     assert np.isfinite(table["criterion_margin"]).any()
+    # The cells give an input setting relabelled (the four-fold axis a becomes c), one as
+    # given where the standard setting reorders the axes (a > b > c), and none.
+    first = {cell: k for k, cell in reversed(list(enumerate(table["cell"].tolist())))}
+    count = len(cells)
+    tetragonal, orthorhombic, cubic_f = first[count - 5], first[count - 4], first[count - 3]
+    assert table["bravais"][[tetragonal, orthorhombic, cubic_f]].tolist() == ["tP", "oP", "cF"]
+    assert table["input_setting_centring"][[tetragonal, orthorhombic]].tolist() == ["P", "P"]
+    assert table["input_setting_m11"][tetragonal] == 0 and table["input_setting_c"][tetragonal] > 9
+    assert table["input_setting_m11"][orthorhombic] == 1 and table["m11"][orthorhombic] == 0
+    assert table["input_setting_centring"][cubic_f] is None
+    assert np.isnan(table["input_setting_a"][cubic_f]) and table["ideal_a"][cubic_f] > 9.8
 
 
 def test_the_screening_columns_in_a_dataframe():
