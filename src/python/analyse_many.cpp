@@ -81,9 +81,13 @@ struct ScreeningRow {
   double criterionMargin = NAN, verdictMargin = NAN, reductionMargin = NAN;
   int8_t stabilityFlags = kNone;  // a bit a flag of kStabilityFlags; kNone without any
   double sameLattice = NAN, sameVerdict = NAN, sameSetting = NAN;
-  // The result's ideal cell, and the result in the input's own axes (its centring, cell,
-  // matrix by rows and ideal cell) where the input already is a conventional cell of its
-  // lattice.
+};
+
+// The settings fields of a result's row (with the screening on), apart from the row so that
+// the rows without screening stay small: the result's ideal cell, and the result in the
+// input's own axes (its centring, cell, matrix by rows and ideal cell) where the input
+// already is a conventional cell of its lattice; NaN and kNone where it has none.
+struct SettingsRow {
   std::array<double, 6> ideal{NAN, NAN, NAN, NAN, NAN, NAN};
   int8_t inputSettingCentring = kNone;
   std::array<double, 6> inputSettingCell{NAN, NAN, NAN, NAN, NAN, NAN};
@@ -190,8 +194,9 @@ class Columns {
   }
 
   // `su` is the cell's six s.u.s as held (negative where none), with the screening on.
+  // `settings` is the row's settings fields (null: none).
   void put(size_t r, const Row& row, const double* input, const float* su, int8_t inputCentring,
-           int32_t error) {
+           int32_t error, const SettingsRow* settings) {
     cell_[r] = row.input;
     if (loop_) {
       storedMatrix_[r] = row.storedMatrix;
@@ -236,11 +241,13 @@ class Columns {
     sameVerdict_[r] = s.sameVerdict;
     sameSetting_[r] = s.sameSetting;
     warnings_[r] = -1;  // the rows with warnings get their codes afterwards
-    for (size_t k = 0; k < 6; ++k) ideal_[k][r] = s.ideal[k];
-    inputSettingCentring_[r] = s.inputSettingCentring;
-    for (size_t k = 0; k < 6; ++k) inputSetting_[k][r] = s.inputSettingCell[k];
-    for (size_t k = 0; k < 9; ++k) inputSettingMatrix_[k][r] = s.inputSettingMatrix[k];
-    for (size_t k = 0; k < 6; ++k) inputSettingIdeal_[k][r] = s.inputSettingIdeal[k];
+    static const SettingsRow kNoSettings;
+    const SettingsRow& t = settings != nullptr ? *settings : kNoSettings;
+    for (size_t k = 0; k < 6; ++k) ideal_[k][r] = t.ideal[k];
+    inputSettingCentring_[r] = t.inputSettingCentring;
+    for (size_t k = 0; k < 6; ++k) inputSetting_[k][r] = t.inputSettingCell[k];
+    for (size_t k = 0; k < 9; ++k) inputSettingMatrix_[k][r] = t.inputSettingMatrix[k];
+    for (size_t k = 0; k < 6; ++k) inputSettingIdeal_[k][r] = t.inputSettingIdeal[k];
   }
 
   py::dict& arrays() { return arrays_; }
@@ -328,6 +335,7 @@ struct ChunkOutput {
   std::vector<Row> rows;
   std::vector<std::pair<size_t, std::string>> messages;
   std::vector<std::pair<size_t, std::string>> warnings;  // the screening's, joined by ";"
+  std::vector<SettingsRow> settings;                     // with the screening: one a row
 };
 
 struct ManyInput {
@@ -407,7 +415,7 @@ ScreeningRow screeningRow(const screening::CellScreening& cell, size_t result) {
 // The settings fields of a result's row, as the CSV rows have them: the ideal cell in double,
 // the input setting's cell and matrix as the records hold them (stored), its ideal cell in
 // double; NaN where a number is not finite or the result has no input setting.
-void putSettings(ScreeningRow& out, const screening::Cell& input, Centring centring,
+void putSettings(SettingsRow& out, const screening::Cell& input, Centring centring,
                  const ClassificationResult& result, double criterion) {
   const screening::ResultSettings forms =
       screening::resultSettings(input, centring, result, criterion);
@@ -434,8 +442,9 @@ std::string joined(const std::vector<std::string>& items) {
   return out;
 }
 
-// The rows of cell i, handed to emit(row, message, warnings): message for a row that names a
-// value, warnings the screening's of the row's stored matrix (both empty where none).
+// The rows of cell i, handed to emit(row, message, warnings, settings): message for a row that
+// names a value, warnings the screening's of the row's stored matrix (both empty where none),
+// settings the settings fields of a result's row with the screening (null where none).
 template <typename Emit>
 void analyseCell(const ManyInput& in, size_t i, const std::array<float, 6>& su, const Emit& emit) {
   Row row;
@@ -514,12 +523,15 @@ void analyseCell(const ManyInput& in, size_t i, const std::array<float, 6>& su, 
       out.fom = result.figureOfMerit;
       // The stop belongs to the last row of the stored matrix.
       out.error = n + 1 == shown ? stop : -1;
-      if (cellScreening) {
-        out.screening = screeningRow(*cellScreening, n);
-        putSettings(out.screening, cellScreening->input, input.centring, result,
-                    static_cast<double>(in.settings.axisCriterion));
+      if (cellScreening == nullptr) {
+        emit(out, {}, warnings);
+        continue;
       }
-      emit(out, {}, warnings);
+      out.screening = screeningRow(*cellScreening, n);
+      SettingsRow settings;
+      putSettings(settings, cellScreening->input, input.centring, result,
+                  static_cast<double>(in.settings.axisCriterion));
+      emit(out, {}, warnings, &settings);
     }
   }
 }
@@ -673,14 +685,15 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
         std::string problem;
         const std::optional<std::array<float, 6>> su = uncertaintiesOf(in, i, problem);
         const auto emit = [&](const Row& row, const std::string& message,
-                              const std::string& warnings) {
+                              const std::string& warnings, const SettingsRow* settings = nullptr) {
           int32_t code = row.error;
           if (!message.empty()) {
             code = kFirstMessageCode;  // numbered below
             output.messages.emplace_back(i, message);
           }
           if (!warnings.empty()) output.warnings.emplace_back(i, warnings);
-          columns->put(i, row, inputOf(i), su ? su->data() : kNoSu.data(), in.centrings[i], code);
+          columns->put(i, row, inputOf(i), su ? su->data() : kNoSu.data(), in.centrings[i], code,
+                       settings);
         };
         if (!su) {
           Row row;
@@ -697,7 +710,8 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
       ChunkOutput& output = outputs[chunk];
       for (size_t i = begin; i < end; ++i) {
         const auto emit = [&](const Row& row, const std::string& message,
-                              const std::string& warnings) {
+                              const std::string& warnings, const SettingsRow* settings = nullptr) {
+          if (in.screen) output.settings.push_back(settings ? *settings : SettingsRow{});
           if (!message.empty()) output.messages.emplace_back(output.rows.size(), message);
           if (!warnings.empty()) output.warnings.emplace_back(output.rows.size(), warnings);
           output.rows.push_back(row);
@@ -729,7 +743,8 @@ py::dict analyseMany(const py::object& cells, const py::object& centrings,
         std::string problem;
         const std::optional<std::array<float, 6>> su = uncertaintiesOf(in, cell, problem);
         columns->put(offsets[chunk] + r, rows[r], inputOf(cell), su ? su->data() : kNoSu.data(),
-                     in.centrings[cell], rows[r].error);
+                     in.centrings[cell], rows[r].error,
+                     in.screen ? &outputs[chunk].settings[r] : nullptr);
       }
     });
   }
