@@ -10,6 +10,7 @@
 namespace durnix::batch {
 namespace {
 
+using test::linesOf;
 using test::runBatchProgram;
 using test::runProgram;
 
@@ -52,14 +53,6 @@ void expectSameRows(const ResultRows& console, const ResultRows& batch) {
 
 // The results of one stored matrix, in the order shown.
 using ResultGroup = std::vector<ResultRows>;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -2,6 +2,7 @@
 // exit status.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
   options.input = input;
   options.outputPath = outputPath;
   return test_support::runChild(program, arguments, options);
+}
+
+// The lines of a program's output, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
 }
 
 inline ProgramRun runBatchProgram(const std::vector<std::string>& arguments,

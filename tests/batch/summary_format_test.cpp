@@ -13,18 +13,11 @@ namespace durnix::batch {
 namespace {
 
 using nlohmann::json;
+using test::linesOf;
 using test::runBatchProgram;
 
 constexpr const char* kHeader =
     "# id\tplace\tstored_matrix\tinput\tmetric\tmetric_fom\tpseudo\tpseudo_fom\tflag\terror\n";
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 // The Bravais type and figure of merit of the first result of `verdict`, as the JSON gives
 // them: "\t\t" when there is none.
